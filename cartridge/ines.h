@@ -1,0 +1,34 @@
+// The iNES image reader and the cartridge information fields.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ROMHeader {
+    std::string ID;        // 3 characters, one per byte
+    uint8_t EOFMark = 0;
+    uint8_t PRGCount = 0;  // 16 KB banks
+    uint8_t CHRCount = 0;  // 8 KB banks
+    uint8_t Flags6 = 0;
+    uint8_t Flags7 = 0;
+    std::string Reserved;  // 8 characters, never used
+};
+
+extern std::string ROM_Folder;    // upper case, ends with a separator
+extern std::string ROM_FileName;  // upper case
+extern ROMHeader ROM_Header;
+extern int32_t ROM_DataLength;    // file length - 16
+extern int32_t ROM_ImageBytes;    // (CHRCount + 2 * PRGCount) * 8192
+extern std::string ROM_Title;     // UTF-8 of the Latin-1 title bytes
+extern std::vector<uint8_t> ROM_Image;  // PRG data followed by CHR data
+extern int16_t ROM_Valid;         // -1 when the signature was valid
+extern uint8_t ROM_MirrorV, ROM_Battery, ROM_Trainer, ROM_FourScreen;  // 0 or 1
+extern int16_t ROM_Mapper;
+
+// The path actually opened. On a case-sensitive file system the upper-case
+// ROM_Folder + ROM_FileName may not name the file the user clicked, so the
+// browser records the real path here; when empty, the upper-case one is used.
+extern std::string ROM_OpenPath;
+
+bool ROM_ReadImage(bool loadData);

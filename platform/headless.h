@@ -1,0 +1,55 @@
+// The headless backend: no windows. Message boxes are recorded, PumpEvents
+// runs queued actions, and ending the program calls a hook (tests make it
+// throw ProgramEnded; the runner prints the last message and exits).
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+// Thrown by a test's EndHook so that a test can watch the program end
+// without the process going away. Nothing in the core catches it.
+struct ProgramEnded {};
+
+class HeadlessBackend : public Backend {
+  public:
+    struct Message {
+        std::string text;
+        std::string caption;
+        MsgIcon icon;
+    };
+
+    void PumpEvents() override;
+    void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) override;
+    [[noreturn]] void EndProgram() override;
+    std::string ProgramFolder() override { return folder; }
+    void OpenTextViewer(const std::string& path) override { opened.push_back(path); }
+    void ShowModal(Window& w) override;
+    void Show(Window& w) override;
+    void Hide(Window& w) override;
+    int ScreenHeight() override { return screenHeight; }
+    void FocusMainWindow() override { ++focusRequests; }
+
+    // Actions that the next PumpEvents runs, in order (those queued while it
+    // runs wait for the following pump).
+    std::deque<std::function<void()>> queue;
+    // Called at the start of every PumpEvents, before the queue; lets a test
+    // act at an exact point of a run (count bands, press keys, stop).
+    std::function<void()> onPump;
+    // Plays the user's part while a window is shown modally; it should end
+    // by hiding the window (w.Visible = false), as a button would.
+    std::function<void(Window&)> onModal;
+    // Runs when the program ends; if it returns, the process exits with exitCode.
+    std::function<void()> endHook;
+    int exitCode = 0;
+
+    std::vector<Message> messages;
+    std::vector<std::string> opened;
+    std::string folder = ".";
+    int screenHeight = 768;
+    int pumps = 0;
+    int focusRequests = 0;
+};

@@ -1,0 +1,54 @@
+// System operations the emulator calls on the window system. Each goes
+// through a replaceable backend: the Qt one for the desktop program, the
+// headless one for tests and the command-line runner.
+#pragma once
+
+#include <string>
+
+class Window;
+
+enum class MsgIcon { None, Critical, Exclamation };
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+
+    // Runs every pending window event on this thread, then returns.
+    virtual void PumpEvents() = 0;
+    // Like PumpEvents, but first waits (without spinning) until there is at
+    // least one event. Used where the caller would otherwise pump in a loop.
+    virtual void WaitEvents() { PumpEvents(); }
+
+    // Modal box with one OK button; returns when the user has closed it.
+    virtual void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) = 0;
+
+    // Ends the program at once: no further event runs, nothing is saved.
+    [[noreturn]] virtual void EndProgram() = 0;
+
+    // The folder that holds the program, without a trailing separator.
+    virtual std::string ProgramFolder() = 0;
+
+    // Opens a text file in the desktop's viewer without waiting for it.
+    virtual void OpenTextViewer(const std::string& path) = 0;
+
+    // Windows. ShowModal returns when the window is hidden or closed.
+    virtual void ShowModal(Window& w) = 0;
+    virtual void Show(Window& w) = 0;
+    virtual void Hide(Window& w) = 0;
+    virtual int ScreenHeight() { return 768; }
+    // Gives the main window the keyboard focus.
+    virtual void FocusMainWindow() {}
+};
+
+// The backend in use; a headless one until another is installed.
+Backend& CurrentBackend();
+void SetBackend(Backend* backend);  // nullptr restores the built-in headless one
+
+// Shorthands for the calls the emulation makes.
+void PumpEvents();
+void WaitEvents();
+inline constexpr const char* kAppTitle = "Quillaro";
+void MsgBox(const std::string& text, const std::string& caption = kAppTitle,
+            MsgIcon icon = MsgIcon::None);
+[[noreturn]] void EndProgram();
+std::string ProgramFolder();
