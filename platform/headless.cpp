@@ -1,0 +1,45 @@
+#include "platform/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/controls.h"
+
+void HeadlessBackend::PumpEvents() {
+    ++pumps;
+    if (onPump) onPump();
+    // Only what was queued before this pump runs now; actions queued by those
+    // actions wait for the next pump, as posted window events would.
+    for (size_t n = queue.size(); n > 0 && !queue.empty(); --n) {
+        auto action = std::move(queue.front());
+        queue.pop_front();
+        action();
+    }
+}
+
+void HeadlessBackend::MessageBox(const std::string& text, const std::string& caption,
+                                 MsgIcon icon) {
+    messages.push_back({text, caption, icon});
+}
+
+void HeadlessBackend::EndProgram() {
+    if (endHook) endHook();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+void HeadlessBackend::ShowModal(Window& w) {
+    Show(w);
+    if (onModal) onModal(w);
+    w.Visible = false;
+}
+
+void HeadlessBackend::Show(Window& w) {
+    if (!w.Created) {
+        w.Created = true;
+        if (w.Load) w.Load();
+    }
+    w.Visible = true;
+}
+
+void HeadlessBackend::Hide(Window& w) { w.Visible = false; }
