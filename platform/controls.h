@@ -123,4 +123,7 @@ class Window : public Control {
 
     // Runs when the window is created (first show, or first show after a close).
     std::function<void()> Load;
+
+  private:
+    std::string caption_;
 };
