@@ -1,5 +1,7 @@
 #include "platform/system.h"
 
+#include <cstdlib>
+
 #include "platform/headless.h"
 
 namespace {
@@ -18,5 +20,8 @@ void WaitEvents() { CurrentBackend().WaitEvents(); }
 void MsgBox(const std::string& text, const std::string& caption, MsgIcon icon) {
     CurrentBackend().MessageBox(text, caption, icon);
 }
-void EndProgram() { CurrentBackend().EndProgram(); }
+void EndProgram() {
+    CurrentBackend().EndProgram();
+    std::abort();  // a backend's EndProgram never returns; this keeps that promise
+}
 std::string ProgramFolder() { return CurrentBackend().ProgramFolder(); }
