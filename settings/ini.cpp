@@ -1,0 +1,304 @@
+// The settings file. Our own reader and writer over the plain INI layout:
+//
+//   * Lines end in LF or CR LF; a UTF-8 byte-order mark at the start is skipped
+//     (and kept when the file is rewritten).
+//   * "[name]" starts a section. Blanks around the name are dropped. A line
+//     that opens with "[" but has no "]" starts a section named by the rest of
+//     the line, so a hand-edited "[Video" still groups the keys below it.
+//   * "key=value": blanks (space, tab) around the key and directly after the
+//     "=" belong to neither; the value is the rest of the line exactly, case
+//     and trailing blanks included. The system itself writes "key=value".
+//   * Blank lines, comments (first non-blank character ";" or "#") and lines
+//     without "=" are ignored; entries before the first section belong to none.
+//   * Section and key names match without regard to ASCII case. When a key is
+//     present twice, the first one counts, for reading and for replacing.
+//
+// Every call goes to the file. A write builds the whole new text, writes it to
+// a temporary file beside the settings file, syncs it and renames it over the
+// old one, so the old file is either replaced whole or left byte-identical.
+// Lines the write does not touch keep their text and line ends.
+#include "settings/ini.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace {
+
+// Larger files are refused rather than loaded: nothing the system writes comes
+// near this, and a runaway file must not exhaust memory.
+constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+enum class LineKind { Other, Section, Entry };
+
+// One line of the file: its text without the line end, and the line end itself
+// ("\n", "\r\n" or "" for a last line without one).
+struct Line {
+    std::string_view text;
+    std::string_view end;
+    LineKind kind = LineKind::Other;
+    std::string_view name;   // section or key name
+    std::string_view value;  // entries only
+};
+
+Line ClassifyLine(std::string_view text, std::string_view end) {
+    Line line;
+    line.text = text;
+    line.end = end;
+    std::string_view s = Trim(text);
+    if (s.empty() || s.front() == ';' || s.front() == '#') return line;
+    if (s.front() == '[') {
+        s.remove_prefix(1);
+        size_t close = s.find(']');
+        line.kind = LineKind::Section;
+        line.name = Trim(close == std::string_view::npos ? s : s.substr(0, close));
+        return line;
+    }
+    size_t eq = text.find('=');
+    if (eq == std::string_view::npos) return line;
+    line.kind = LineKind::Entry;
+    line.name = Trim(text.substr(0, eq));
+    std::string_view value = text.substr(eq + 1);
+    while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
+    line.value = value;
+    return line;
+}
+
+// The parsed file. The views point into `text`, which must outlive it.
+struct Parsed {
+    bool bom = false;
+    std::vector<Line> lines;
+};
+
+Parsed Parse(std::string_view text) {
+    Parsed p;
+    if (text.substr(0, kBom.size()) == kBom) {
+        p.bom = true;
+        text.remove_prefix(kBom.size());
+    }
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string_view raw = nl == std::string_view::npos ? text : text.substr(0, nl);
+        std::string_view body = raw;
+        std::string_view end;
+        if (nl != std::string_view::npos) {
+            bool cr = !body.empty() && body.back() == '\r';
+            if (cr) body.remove_suffix(1);
+            end = text.substr(body.size(), cr ? 2 : 1);
+        }
+        p.lines.push_back(ClassifyLine(body, end));
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    }
+    return p;
+}
+
+// Index of the first entry named `key` in any section named `section`, or -1.
+long FindEntry(const Parsed& p, std::string_view section, std::string_view key) {
+    bool inSection = false;
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+        const Line& line = p.lines[i];
+        if (line.kind == LineKind::Section)
+            inSection = SameName(line.name, section);
+        else if (inSection && line.kind == LineKind::Entry && SameName(line.name, key))
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+// Where a new key of `section` goes: after the last entry of the first section
+// of that name, or after its header when it has none; -1 when it is missing.
+// Comments and blank lines at the end of a section stay with what follows.
+long InsertPoint(const Parsed& p, std::string_view section) {
+    long at = -1;
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+        const Line& line = p.lines[i];
+        if (line.kind == LineKind::Section) {
+            if (at >= 0) break;
+            if (SameName(line.name, section)) at = static_cast<long>(i);
+        } else if (at >= 0 && line.kind == LineKind::Entry) {
+            at = static_cast<long>(i);
+        }
+    }
+    return at;
+}
+
+enum class LoadResult { Loaded, Missing, Failed };
+
+LoadResult LoadFile(const std::string& path, std::string& out) {
+    out.clear();
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? LoadResult::Missing : LoadResult::Failed;
+    if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) return LoadResult::Failed;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? LoadResult::Missing : LoadResult::Failed;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            close(fd);
+            return LoadResult::Failed;
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxFileBytes)) {
+            close(fd);
+            return LoadResult::Failed;
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return LoadResult::Loaded;
+}
+
+bool WriteAllAndSync(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return fsync(fd) == 0;
+}
+
+// Names and values that would break the line structure are not stored.
+bool Storable(std::string_view section, std::string_view key, std::string_view value) {
+    auto hasLineEnd = [](std::string_view s) { return s.find_first_of("\r\n") != s.npos; };
+    if (hasLineEnd(section) || hasLineEnd(key) || hasLineEnd(value)) return false;
+    if (section.find(']') != section.npos || Trim(section) != section) return false;
+    if (key.empty() || Trim(key) != key || key.find('=') != key.npos) return false;
+    return key.front() != '[' && key.front() != ';' && key.front() != '#';
+}
+
+std::string Rewrite(std::string_view old, const std::string& section, const std::string& key,
+                    const std::string& value) {
+    Parsed p = Parse(old);
+    // New lines take the line end the file already uses.
+    std::string_view nl = "\n";
+    for (const Line& line : p.lines)
+        if (!line.end.empty()) {
+            nl = line.end;
+            break;
+        }
+    long hit = FindEntry(p, section, key);
+    long insertAt = hit < 0 ? InsertPoint(p, section) : -1;
+
+    std::string out;
+    out.reserve(old.size() + section.size() + key.size() + value.size() + 8);
+    if (p.bom) out += kBom;
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+        const Line& line = p.lines[i];
+        if (static_cast<long>(i) == hit) {
+            // Keep whatever stood before the value ("key = "), replace the rest.
+            out += line.text.substr(0, static_cast<size_t>(line.value.data() - line.text.data()));
+            out += value;
+            out += line.end;
+        } else if (static_cast<long>(i) == insertAt) {
+            out += line.text;
+            out += line.end.empty() ? nl : line.end;
+            out += key + '=' + value;
+            out += line.end;
+        } else {
+            out += line.text;
+            out += line.end;
+        }
+    }
+    if (hit < 0 && insertAt < 0) {
+        if (!p.lines.empty() && p.lines.back().end.empty()) out += nl;
+        out += '[' + section + ']';
+        out += nl;
+        out += key + '=' + value;
+        out += nl;
+    }
+    return out;
+}
+
+bool DefaultFileWriter(int fd, const char* data, size_t size) {
+    return WriteAllAndSync(fd, data, size);
+}
+
+}  // namespace
+
+IniFileWriter Ini_FileWriter = DefaultFileWriter;
+
+std::string Ini_Path() { return ProgramFolder() + "/" + kIniFileName; }
+
+std::string Ini_Read(const std::string& section, const std::string& key) {
+    std::string text;
+    LoadResult r = LoadFile(Ini_Path(), text);
+    if (r == LoadResult::Failed) {
+        MsgBox("Errr in INI File", kAppTitle);
+        EndProgram();
+    }
+    if (r == LoadResult::Missing) return {};
+    Parsed p = Parse(text);
+    long i = FindEntry(p, section, key);
+    return i < 0 ? std::string() : std::string(p.lines[static_cast<size_t>(i)].value);
+}
+
+void Ini_Write(const std::string& section, const std::string& key, const std::string& value) {
+    if (!Storable(section, key, value)) return;
+    std::string path = Ini_Path();
+    // Write through a symbolic link to the file it names, keeping the link.
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
+    std::string old;
+    LoadResult r = LoadFile(path, old);
+    if (r == LoadResult::Failed) return;  // never replace a file we could not read
+    std::string text = Rewrite(old, section, key, value);
+    if (r == LoadResult::Loaded && text == old) return;
+
+    mode_t mode = 0644;
+    struct stat st {};
+    if (r == LoadResult::Loaded && stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+
+    std::string temp = path + ".XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return;
+    bool ok = fchmod(fd, mode) == 0 && Ini_FileWriter(fd, text.data(), text.size());
+    ok = (close(fd) == 0) && ok;
+    if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        return;
+    }
+    // Make the rename itself durable; failure here changes nothing already done.
+    std::string dir = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+    int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+}
