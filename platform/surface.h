@@ -3,6 +3,7 @@
 // Pure C++; the Qt backend paints a shown surface straight from Pixels().
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,7 +31,11 @@ class Surface {
     // Every pixel becomes the background colour.
     void Clear();
     void SetPixel(int x, int y, uint32_t colour);
-    uint32_t Pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+    // 0 (black) outside the surface.
+    uint32_t Pixel(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+        return pixels_[static_cast<size_t>(y) * width_ + x];
+    }
 
     // Rectangle copy from src (sx, sy, w, h) to (x, y) of this surface.
     // Destination pixels outside this surface are dropped; the source
@@ -42,6 +47,8 @@ class Surface {
 
     uint32_t* Pixels() { return pixels_.data(); }
     const uint32_t* Pixels() const { return pixels_.data(); }
+    // Code that stores into Pixels() directly calls this once afterwards.
+    void Touch() { ++generation_; }
 
     // Bumped by every drawing operation, so a backend knows when to repaint.
     uint64_t Generation() const { return generation_; }

@@ -13,5 +13,7 @@ uint32_t PPU_Colour(int16_t index);
 // then both mirrored), Pat[4..7] their masks; Pat[8..15] only get cleared.
 inline constexpr uint32_t kPatGrey = RGB(128, 128, 128);
 extern Surface Pat[16];
+// All sixteen back to plain grey, as before the first rebuild.
+void PPU_ClearTileCache();
 
 void PPU_BuildTileCache();

@@ -1,0 +1,81 @@
+#include "frontend/display.h"
+
+#include "frontend/mainwindow.h"
+#include "frontend/state.h"
+#include "settings/ini.h"
+
+// Sizes. The window frame of Pant[0] shows 268 x 228 pixels of content, but
+// what matters is what the code draws: the renderers draw a 256 x 240
+// picture and nothing else, so Pant[0] holds exactly that (the window shows
+// its top 228 lines; the bottom 12 are drawn but not visible). Pant[1] is
+// the target of the 2x copy, so it is 512 x 480 and keeps all of it.
+// The surfaces are constructed with their sizes here, before main(); no
+// static initialiser elsewhere uses them.
+constexpr int kPictureWidth = 256;
+constexpr int kPictureHeight = 240;
+
+Surface Pant[2] = {Surface(kPictureWidth, kPictureHeight, RGB(0, 0, 0)),
+                   Surface(2 * kPictureWidth, 2 * kPictureHeight, RGB(0, 0, 0))};
+// The sprite renderer's save area; only its top-left 64 x 64 is used.
+Surface Sprite(256, 256, RGB(0, 0, 0));
+
+void Emu_SetupDisplay() {
+    Pant[0].Shown = true;
+    Pant[0].Retained = false;
+    Pant[1].Shown = false;
+    Pant[1].Retained = true;
+    Pant[0].Clear();
+    Pant[1].Clear();
+    // The setting as read at start-up, not the current option: a redraw of
+    // every tile only when double buffering was on when the program began.
+    RedrawAll = Bool16(DoubleBSetting == "1");
+}
+
+void Emu_FrameCopy() {
+    if (!DoubleBuffer) return;  // DirtyGrid keeps its marks for a later copy
+    if (!Mode2X) {
+        Pant[1].Blit(0, 0, kPictureWidth, kPictureHeight, Pant[0], 0, 0, RasterOp::SRCCOPY);
+    } else if (DirtyRects) {
+        // Only the picture's blocks; marks in column 16 and row 15 stay set.
+        for (int c = 0; c < 16; ++c) {
+            for (int r = 0; r < 15; ++r) {
+                if (!DirtyCell(c, r)) continue;
+                Pant[1].StretchBlit2x(32 * c, 32 * r, Pant[0], 16 * c, 16 * r, 16, 16);
+                DirtyCell(c, r) = kFalse;
+            }
+        }
+    } else {
+        Pant[1].StretchBlit2x(0, 0, Pant[0], 0, 0, kPictureWidth, kPictureHeight);
+    }
+}
+
+namespace {
+int16_t Toggled(int16_t option) { return Bool16(option == 0); }
+}  // namespace
+
+void Menu_Video_DobleBuff_Click() {
+    DoubleBuffer = Toggled(DoubleBuffer);
+    Emu.Menu_Video_DobleBuff.SetChecked(DoubleBuffer != 0);
+    Emu_SetupDisplay();
+    Ini_Write("Video", "doubleb", DoubleBuffer ? "1" : "0");
+}
+
+void Menu_Video_Mask_Click() {
+    UseMask = Toggled(UseMask);
+    Emu.Menu_Video_Mask.SetChecked(UseMask != 0);
+    Emu_SetupDisplay();
+}
+
+void Menu_Video_Modo2X_Click() {
+    Mode2X = Toggled(Mode2X);
+    Emu.Menu_Video_Modo2X.SetChecked(Mode2X != 0);
+    // The 2x copy needs double buffering: switch it on through its own
+    // command, so its check mark and setting follow.
+    if (Mode2X && !DoubleBuffer) Menu_Video_DobleBuff_Click();
+    Emu_SetupDisplay();
+}
+
+void Menu_Video_Dirty_Click() {
+    DirtyRects = Toggled(DirtyRects);
+    Emu.Menu_Video_Dirty.SetChecked(DirtyRects != 0);
+}

@@ -1,0 +1,41 @@
+#include "frontend/display.h"
+#include "frontend/state.h"
+#include "ppu/io.h"
+#include "ppu/render.h"
+#include "ppu/tilecache.h"
+
+uint8_t NameCache[960] = {};
+
+void Render_Background() {
+    if ((PPU_Ctrl2 & 0x08) == 0) {
+        // Background hidden: both screens go black and the next shown
+        // background is drawn whole. NameCache keeps what was drawn last.
+        Pant[0].Clear();
+        Pant[1].Clear();
+        RedrawAll = kTrue;
+        return;
+    }
+
+    // One of four separate name tables, never mirrored; the 64 attribute
+    // bytes after each are not read.
+    const int base = 0x2000 + 0x400 * (PPU_Ctrl1 & 3);
+    // Table 0 carries the sprite colours, table 1 the background colours.
+    const Surface& source = (PPU_Ctrl1 & 0x10) ? Pat[1] : Pat[0];
+    Surface& screen = Pant[0];
+
+    int k = 0;
+    for (int row = 0; row < 30; ++row) {
+        for (int col = 0; col < 32; ++col, ++k) {
+            const uint8_t t = static_cast<uint8_t>(PPU_Memory[base + k] & 0xFF);
+            if (RedrawAll || NameCache[k] != t) {
+                NameCache[k] = t;
+                DirtyCell(col / 2, row / 2) = kTrue;
+                screen.Blit(8 * col, 8 * row, 8, 8, source, 8 * (t & 15), (t & 240) / 2,
+                            RasterOp::SRCCOPY);
+            }
+        }
+    }
+    // Only a caller that clears this before the next pass gets the change
+    // cache's saving; otherwise every pass redraws everything.
+    RedrawAll = kTrue;
+}

@@ -1,0 +1,89 @@
+#include "frontend/display.h"
+#include "frontend/state.h"
+#include "ppu/io.h"
+#include "ppu/render.h"
+#include "ppu/tilecache.h"
+
+int16_t SpritesDrawn = kFalse;
+int16_t SpriteSaveX[64] = {};
+int16_t SpriteSaveY[64] = {};
+
+namespace {
+
+constexpr int16_t kNothingSaved = 999;
+
+// Marks the 2 x 2 blocks an 8 x 8 box at (x, y) can touch. Byte positions
+// reach column 16 and row 15 at most; anything else is ignored rather than
+// written outside the grid.
+void MarkBox(int x, int y) {
+    const int c = x / 16, r = y / 16;
+    for (int dr = 0; dr < 2; ++dr) {
+        for (int dc = 0; dc < 2; ++dc) {
+            const int cc = c + dc, rr = r + dr;
+            if (cc >= 0 && cc < kDirtyDim && rr >= 0 && rr < kDirtyDim) DirtyCell(cc, rr) = kTrue;
+        }
+    }
+}
+
+// Save slot i of the Sprite surface: eight slots per row in its top-left 64 x 64.
+int SlotX(int i) { return 8 * (i % 8); }
+int SlotY(int i) { return 8 * (i / 8); }
+
+}  // namespace
+
+void Render_Sprites() {
+    const int b = (PPU_Ctrl1 >> 3) & 1;  // sprite pattern table
+    Surface& screen = Pant[0];
+
+    // Restore pass: put back the screen under last call's sprites.
+    if (SpritesDrawn) {
+        for (int i = 0; i < 64; ++i) {
+            if (SpriteSaveX[i] >= kNothingSaved) continue;
+            const int x = SpriteSaveX[i], y = SpriteSaveY[i];
+            MarkBox(x, y);
+            screen.Blit(x, y, 8, 8, Sprite, SlotX(i), SlotY(i), RasterOp::SRCCOPY);
+            SpriteSaveX[i] = kNothingSaved;
+        }
+    } else {
+        for (int i = 0; i < 64; ++i) SpriteSaveX[i] = kNothingSaved;
+    }
+
+    if ((PPU_Ctrl2 & 0x10) == 0) {
+        SpritesDrawn = kFalse;
+        return;
+    }
+    SpritesDrawn = kTrue;
+
+    // Save pass, all before any drawing, so every piece is background only.
+    // A sprite at (0, 0) is not saved (it is drawn below all the same), so
+    // its box keeps the sprite until the background is redrawn there.
+    for (int i = 0; i < 64; ++i) {
+        const int y = SPR_RAM[4 * i] & 0xFF;
+        const int a = SPR_RAM[4 * i + 2] & 0xFF;
+        const int x = SPR_RAM[4 * i + 3] & 0xFF;
+        if ((a & 0x20) == 0 && !(x == 0 && y == 0) && y < 240) {
+            SpriteSaveX[i] = static_cast<int16_t>(x);
+            SpriteSaveY[i] = static_cast<int16_t>(y);
+            Sprite.Blit(SlotX(i), SlotY(i), 8, 8, screen, x, y, RasterOp::SRCCOPY);
+        }
+    }
+
+    // Draw pass in ascending order: sprite 63 ends up on top. Sprites behind
+    // the background (attribute bit 5) are not drawn at all.
+    for (int i = 0; i < 64; ++i) {
+        const int y = SPR_RAM[4 * i] & 0xFF;
+        const int t = SPR_RAM[4 * i + 1] & 0xFF;
+        const int a = SPR_RAM[4 * i + 2] & 0xFF;
+        const int x = SPR_RAM[4 * i + 3] & 0xFF;
+        if (y >= 240 || (a & 0x20) != 0) continue;
+        MarkBox(x, y);
+        const int h = (a & 0x40) ? 2 : 0;  // mirrored copies sit two surfaces on
+        const int sx = 8 * (t & 15), sy = (t & 240) / 2;
+        if (UseMask) {
+            screen.Blit(x, y, 8, 8, Pat[4 + b + h], sx, sy, RasterOp::SRCPAINT);
+            screen.Blit(x, y, 8, 8, Pat[b + h], sx, sy, RasterOp::SRCAND);
+        } else {
+            screen.Blit(x, y, 8, 8, Pat[b + h], sx, sy, RasterOp::SRCCOPY);
+        }
+    }
+}
