@@ -1,0 +1,132 @@
+// The Qt 6 Widgets backend of the platform layer. It owns the real windows:
+// each model Window is given a view factory, and the backend creates the
+// widget on first show, keeps the model's Visible and geometry in step, and
+// destroys the widget when the user closes it by its frame's close box.
+//
+// Bind*() mirror one model control into one widget: the widget follows every
+// property change of the model, and the widget's click reaches the model's
+// handler. The model stays the only state; views never keep their own.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/surface.h"
+#include "platform/system.h"
+
+class QAction;
+class QCheckBox;
+class QAbstractButton;
+class QEventLoop;
+class QLabel;
+class QMessageBox;
+class QPlainTextEdit;
+
+class QtBackend : public Backend {
+  public:
+    using ViewFactory = std::function<QWidget*(Window& model)>;
+
+    QtBackend();
+    ~QtBackend() override;
+
+    // ---- Backend ----
+    void PumpEvents() override;
+    void WaitEvents() override;
+    void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) override;
+    [[noreturn]] void EndProgram() override;
+    std::string ProgramFolder() override;
+    void OpenTextViewer(const std::string& path) override;
+    void ShowModal(Window& w) override;
+    void Show(Window& w) override;
+    void Hide(Window& w) override;
+    int ScreenHeight() override;
+    void FocusMainWindow() override;
+
+    // ---- Windows ----
+    // The factory builds the window's widget (a top-level QWidget sized to its
+    // client area) and binds its controls. It runs on the first show and on
+    // the first show after each close. `unload` runs when the user closes the
+    // window by its frame, before the widget goes away.
+    void RegisterWindowView(Window& model, ViewFactory factory, std::function<void()> unload = {});
+    // The live widget of a window; nullptr before its first show or after a close.
+    QWidget* WidgetOf(const Window& model) const;
+    // The main window: key events reach it first, closing it is QueryUnload,
+    // and FocusMainWindow gives it the focus.
+    void SetMainWindow(Window& model) { mainModel_ = &model; }
+
+    // A surface painted by `view`: at the end of every pump (and whenever the
+    // event loop goes idle) the view is repainted if the surface has been
+    // drawn on since, and shown or hidden as the surface is.
+    void WatchSurface(const Surface& surface, QWidget* view);
+
+    // ---- Test hooks ----
+    // Overrides the program folder (the executable's folder otherwise).
+    void SetProgramFolder(std::string folder) { folder_ = std::move(folder); }
+    // Runs with the message box built and before it is shown; a test reads
+    // it and schedules its closing (e.g. QTimer::singleShot(0, &box, accept)).
+    std::function<void(QMessageBox& box)> onMessageBox;
+    // Runs first when the program ends; a test records or throws here.
+    std::function<void()> endHook;
+    // Replaces launching the text viewer.
+    std::function<void(const std::string& path)> onOpenTextViewer;
+
+  private:
+    struct View {
+        ViewFactory factory;
+        std::function<void()> unload;
+        QPointer<QWidget> widget;
+        QEventLoop* modalLoop = nullptr;
+    };
+    struct Watch {
+        const Surface* surface;
+        QPointer<QWidget> view;
+        uint64_t generation;
+        bool shown;
+    };
+    class WindowFilter;
+    class KeyFilter;
+
+    View* ViewOf(const Window& model);
+    QWidget* Create(Window& model, View& view);
+    void ApplyGeometry(Window& model, QWidget* widget);
+    void ReadGeometry(Window& model, const QWidget* widget);
+    void ClosedByUser(Window& model);
+    void Hidden(Window& model);
+    QMargins FrameMargins() const;
+    void RefreshSurfaces();
+
+    std::map<const Window*, View> views_;
+    std::vector<Watch> watches_;
+    Window* mainModel_ = nullptr;
+    std::string folder_;
+    WindowFilter* windowFilter_;
+    KeyFilter* keyFilter_;
+};
+
+// The backend in use, when it is the Qt one (nullptr otherwise).
+QtBackend* CurrentQtBackend();
+
+// Model text to Qt text and back (model strings are UTF-8).
+inline QString ToQt(const std::string& s) { return QString::fromStdString(s); }
+
+// ---- Mirroring controls into widgets ----
+// Each sets the widget from the model at once and then on every change.
+void BindLabel(QLabel* widget, Label& model);
+void BindPicture(QWidget* widget, Picture& model);
+void BindButton(QAbstractButton* widget, Button& model);
+// The box shows the model's value; a click by the user sets it.
+void BindCheckBox(QCheckBox* widget, CheckBox& model);
+// Read-only mirror of the model's text.
+void BindTextBox(QPlainTextEdit* widget, TextBox& model);
+// Caption (with its access letter), shortcut, enabled, checked and visible;
+// triggering the action runs the entry's Click. An entry whose caption is
+// "-" is a separator.
+void BindMenuEntry(QAction* action, MenuEntry& model);
+// The window's caption becomes the widget's title.
+void BindWindowCaption(QWidget* widget, Window& model);
