@@ -41,8 +41,10 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 // Spaces (0x20 only) trimmed first, then cut before the first 0, LF or CR;
 // 255 becomes a space. Spaces in front of a cut point therefore stay.
 std::string CleanTitle(std::string_view raw) {
-    while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
-    while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
+    while (!raw.empty() && raw.front() == ' ')
+        raw.remove_prefix(1);
+    while (!raw.empty() && raw.back() == ' ')
+        raw.remove_suffix(1);
     std::string out;
     for (unsigned char c : raw) {
         if (c == 0 || c == 10 || c == 13) break;
@@ -51,7 +53,7 @@ std::string CleanTitle(std::string_view raw) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 bool ROM_ReadImage(bool loadData) {
     RawFile file;
@@ -61,7 +63,7 @@ bool ROM_ReadImage(bool loadData) {
 
     // Everything is read before any field changes, so that a failed read
     // leaves the previous file's fields exactly as they were.
-    unsigned char header[kHeaderBytes] = {};  // a shorter file reads as zeros
+    unsigned char header[kHeaderBytes] = {}; // a shorter file reads as zeros
     if (file.Read(0, header, kHeaderBytes) < 0) return false;
 
     const int64_t dataLength = length - kHeaderBytes;
@@ -77,7 +79,7 @@ bool ROM_ReadImage(bool loadData) {
 
     std::vector<uint8_t> image;
     if (loadData) {
-        image.assign(static_cast<size_t>(imageBytes), 0);  // bytes past a short file stay 0
+        image.assign(static_cast<size_t>(imageBytes), 0); // bytes past a short file stay 0
         if (file.Read(kHeaderBytes, image.data(), imageBytes) < 0) return false;
     }
     file.Close();

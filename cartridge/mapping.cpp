@@ -27,7 +27,7 @@ bool MapperSupported(int16_t mapper) {
     return mapper == 0 || mapper == 3 || mapper == 64 || mapper == 65;
 }
 
-}  // namespace
+} // namespace
 
 void ROM_MapCartridge() {
     // No bank switching: one bank is mirrored into both halves, two fill the

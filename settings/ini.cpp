@@ -39,15 +39,21 @@ constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -64,8 +70,8 @@ struct Line {
     std::string_view text;
     std::string_view end;
     LineKind kind = LineKind::Other;
-    std::string_view name;   // section or key name
-    std::string_view value;  // entries only
+    std::string_view name;  // section or key name
+    std::string_view value; // entries only
 };
 
 Line ClassifyLine(std::string_view text, std::string_view end) {
@@ -86,7 +92,8 @@ Line ClassifyLine(std::string_view text, std::string_view end) {
     line.kind = LineKind::Entry;
     line.name = Trim(text.substr(0, eq));
     std::string_view value = text.substr(eq + 1);
-    while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
+    while (!value.empty() && IsBlank(value.front()))
+        value.remove_prefix(1);
     line.value = value;
     return line;
 }
@@ -247,11 +254,13 @@ bool DefaultFileWriter(int fd, const char* data, size_t size) {
     return WriteAllAndSync(fd, data, size);
 }
 
-}  // namespace
+} // namespace
 
 IniFileWriter Ini_FileWriter = DefaultFileWriter;
 
-std::string Ini_Path() { return ProgramFolder() + "/" + kIniFileName; }
+std::string Ini_Path() {
+    return ProgramFolder() + "/" + kIniFileName;
+}
 
 std::string Ini_Read(const std::string& section, const std::string& key) {
     std::string text;
@@ -276,7 +285,7 @@ void Ini_Write(const std::string& section, const std::string& key, const std::st
     }
     std::string old;
     LoadResult r = LoadFile(path, old);
-    if (r == LoadResult::Failed) return;  // never replace a file we could not read
+    if (r == LoadResult::Failed) return; // never replace a file we could not read
     std::string text = Rewrite(old, section, key, value);
     if (r == LoadResult::Loaded && text == old) return;
 

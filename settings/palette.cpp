@@ -8,18 +8,18 @@
 namespace {
 
 struct PaletteRow {
-    const char* label;  // lblpal's caption
-    const char* value;  // stored under "Video" / "palette"
+    const char* label; // lblpal's caption
+    const char* value; // stored under "Video" / "palette"
 };
 
 constexpr PaletteRow kPalettes[8] = {
-    {" VS Excite Bike", "vsexcite"},   {" LCD Screen", "lcd"},
-    {" Black && White", "bw"},         {" Red", "red"},
-    {" Pellwort", "pellwort"},         {" Sarvello", "sarvello"},
-    {" Dunmere", "dunmere"},           {" Quillaro Personal", "quillaro"},
+    {" VS Excite Bike", "vsexcite"}, {" LCD Screen", "lcd"},
+    {" Black && White", "bw"},       {" Red", "red"},
+    {" Pellwort", "pellwort"},       {" Sarvello", "sarvello"},
+    {" Dunmere", "dunmere"},         {" Quillaro Personal", "quillaro"},
 };
 
-}  // namespace
+} // namespace
 
 const char* Palette_SettingsValue(int n) {
     return (n >= 1 && n <= 8) ? kPalettes[n - 1].value : "";

@@ -1,0 +1,287 @@
+#include "settings/ini.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/quillaro-ini-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        backend_.folder = dir_;
+        backend_.endHook = [] { throw ProgramEnded{}; };
+        SetBackend(&backend_);
+    }
+    void TearDown() override {
+        SetBackend(nullptr);
+        Ini_FileWriter = savedWriter_;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    std::string Path() const { return dir_ + "/quillaro.ini"; }
+    void Put(const std::string& text) const { std::ofstream(Path(), std::ios::binary) << text; }
+    std::string Get() const {
+        std::ifstream in(Path(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    size_t FilesInFolder() const {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {}));
+    }
+
+    std::string dir_;
+    HeadlessBackend backend_;
+    IniFileWriter savedWriter_ = Ini_FileWriter;
+};
+
+TEST_F(IniTest, PathIsInTheProgramFolder) {
+    EXPECT_EQ(Ini_Path(), dir_ + "/quillaro.ini");
+}
+
+TEST_F(IniTest, MissingFileReadsEmptyAndFirstWriteCreatesIt) {
+    EXPECT_EQ(Ini_Read("General", "Lastdir"), "");
+    EXPECT_EQ(Ini_Read("Video", "palette"), "");
+    EXPECT_FALSE(fs::exists(Path())) << "a read must not create the file";
+
+    Ini_Write("General", "lastdir", "/roms/");
+    EXPECT_EQ(Get(), "[General]\nlastdir=/roms/\n");
+    EXPECT_EQ(Ini_Read("General", "Lastdir"), "/roms/");
+    EXPECT_EQ(Ini_Read("General", "other"), "");
+    EXPECT_EQ(Ini_Read("Video", "lastdir"), "");
+    EXPECT_TRUE(backend_.messages.empty());
+}
+
+TEST_F(IniTest, NamesMatchWithoutCaseValuesComeBackExactly) {
+    struct Row {
+        const char *wSection, *wKey, *value, *rSection, *rKey;
+    };
+    const Row rows[] = {
+        {"General", "lastdir", "/Home/ROMs/", "General", "Lastdir"},
+        {"General", "Frameskip", "12", "GENERAL", "frameskip"},
+        {"Video", "palette", "VSEXCITE", "video", "PALETTE"},
+        {"Video", "doubleb", "1", "vIdEo", "DoubleB"},
+    };
+    for (const Row& r : rows)
+        Ini_Write(r.wSection, r.wKey, r.value);
+    for (const Row& r : rows)
+        EXPECT_EQ(Ini_Read(r.rSection, r.rKey), r.value) << r.rSection << "/" << r.rKey;
+    // Case folding is ASCII only: these differ in a letter, not in case.
+    EXPECT_EQ(Ini_Read("Generál", "lastdir"), "");
+    EXPECT_EQ(Ini_Read("General", "lastdi"), "");
+}
+
+// Hand-edited files: each row is a whole file and one lookup in it.
+TEST_F(IniTest, ReadsHandEditedFiles) {
+    struct Row {
+        const char* what;
+        std::string file;
+        const char *section, *key;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"plain", "[Video]\npalette=lcd\n", "Video", "palette", "lcd"},
+        {"CR LF line ends", "[Video]\r\nmasks=on\r\npalette=lcd\r\n", "Video", "masks", "on"},
+        {"byte-order mark", "\xEF\xBB\xBF[Video]\nmasks=on\n", "Video", "masks", "on"},
+        {"blank lines and comments",
+         "\n; options\n# more\n[Video]\n\n  ; palette=red\n#palette=bw\npalette=lcd\n", "Video",
+         "palette", "lcd"},
+        {"lines without =", "[Video]\nnonsense here\npalette\npalette=lcd\n", "Video", "palette",
+         "lcd"},
+        {"first duplicate wins", "[Video]\npalette=lcd\npalette=red\n", "Video", "palette", "lcd"},
+        {"duplicate section, key in the second", "[Video]\nmasks=on\n[Video]\npalette=bw\n",
+         "Video", "palette", "bw"},
+        {"blanks around key and =", "[Video]\n  palette \t=  lcd\n", "Video", "palette", "lcd"},
+        {"blanks after the value stay", "[Video]\nmasks=on  \n", "Video", "masks", "on  "},
+        {"= and ; inside the value", "[General]\nlastdir=/a=b;c #d\n", "General", "lastdir",
+         "/a=b;c #d"},
+        {"empty value", "[Video]\nmasks=\n", "Video", "masks", ""},
+        {"last line without line end", "[Video]\nmasks=on", "Video", "masks", "on"},
+        {"blanks inside brackets", "[ Video ]\nmasks=on\n", "Video", "masks", "on"},
+        {"text after the bracket", "[Video] ; display\nmasks=on\n", "Video", "masks", "on"},
+        {"unclosed section line", "[General]\nmasks=off\n[Video\nmasks=on\n", "Video", "masks",
+         "on"},
+        {"unclosed section hides the keys from the one before",
+         "[General]\nlastdir=/a/\n[Video\nmasks=on\n", "General", "masks", ""},
+        {"keys before any section belong to none", "masks=on\n[Video]\n", "Video", "masks", ""},
+        {"key of another section", "[General]\nmasks=on\n[Video]\n", "Video", "masks", ""},
+        {"key is a prefix", "[Video]\nmask=on\n", "Video", "masks", ""},
+        {"lone CR inside a line is text", "[Video]\nmasks=o\rn\n", "Video", "masks", "o\rn"},
+        {"binary junk around the entry",
+         std::string("\x00\xFF\x01[\x00\n\xFE=\xFF\n[Video]\npalette=lcd\n\x00\x00", 32), "Video",
+         "palette", "lcd"},
+        {"zero byte inside the value",
+         std::string("[Video]\npalette=l\x00"
+                     "d\n",
+                     20),
+         "Video", "palette",
+         std::string("l\x00"
+                     "d",
+                     3)},
+    };
+    for (const Row& r : rows) {
+        Put(r.file);
+        EXPECT_EQ(Ini_Read(r.section, r.key), r.expected) << r.what;
+    }
+    EXPECT_TRUE(backend_.messages.empty());
+}
+
+TEST_F(IniTest, LongValuesComeBackWhole) {
+    for (size_t length : {79u, 80u, 100u, 10000u}) {
+        std::string value = "/";
+        while (value.size() < length)
+            value += static_cast<char>('a' + value.size() % 26);
+        Ini_Write("General", "lastdir", value);
+        EXPECT_EQ(Ini_Read("General", "Lastdir"), value) << length;
+    }
+}
+
+// A write changes one line or adds one; everything else keeps its bytes.
+TEST_F(IniTest, WritesKeepEverythingElse) {
+    struct Row {
+        const char* what;
+        std::string before;
+        const char *section, *key, *value;
+        std::string after;
+    };
+    const Row rows[] = {
+        {"replace in place", "[General]\nlastdir=/a/\nFrameskip=3\n[Video]\npalette=red\n",
+         "General", "Frameskip", "4",
+         "[General]\nlastdir=/a/\nFrameskip=4\n[Video]\npalette=red\n"},
+        {"replace keeps the key's spelling, spacing and CR LF",
+         "[Video]\r\n  Palette = red\r\nmasks=on\r\n", "video", "palette", "lcd",
+         "[Video]\r\n  Palette = lcd\r\nmasks=on\r\n"},
+        {"only the first of duplicates is replaced", "[Video]\npalette=red\npalette=bw\n", "Video",
+         "palette", "lcd", "[Video]\npalette=lcd\npalette=bw\n"},
+        {"new key after the section's last entry, before its trailing comment",
+         "[General]\nlastdir=/a/\n\n; video\n[Video]\nmasks=on\n", "General", "Frameskip", "2",
+         "[General]\nlastdir=/a/\nFrameskip=2\n\n; video\n[Video]\nmasks=on\n"},
+        {"new key in an empty section", "[Video]\n[General]\nlastdir=/a/\n", "Video", "doubleb",
+         "1", "[Video]\ndoubleb=1\n[General]\nlastdir=/a/\n"},
+        {"new key in the first of duplicate sections",
+         "[Video]\nmasks=on\n[General]\n[Video]\ndoubleb=1\n", "Video", "palette", "lcd",
+         "[Video]\nmasks=on\npalette=lcd\n[General]\n[Video]\ndoubleb=1\n"},
+        {"new key takes the file's CR LF", "[Video]\r\nmasks=on\r\n", "Video", "doubleb", "0",
+         "[Video]\r\nmasks=on\r\ndoubleb=0\r\n"},
+        {"new section at the end", "; mine\n[General]\nlastdir=/a/\n", "Video", "palette", "bw",
+         "; mine\n[General]\nlastdir=/a/\n[Video]\npalette=bw\n"},
+        {"new section after a last line without line end", "[General]\nlastdir=/a/", "Video",
+         "masks", "on", "[General]\nlastdir=/a/\n[Video]\nmasks=on\n"},
+        {"new key after a last line without line end", "[General]\nlastdir=/a/", "General",
+         "Frameskip", "1", "[General]\nlastdir=/a/\nFrameskip=1"},
+        {"byte-order mark kept", "\xEF\xBB\xBF[Video]\nmasks=on\n", "Video", "masks", "off",
+         "\xEF\xBB\xBF[Video]\nmasks=off\n"},
+        {"empty file", "", "Video", "palette", "lcd", "[Video]\npalette=lcd\n"},
+        {"unclosed section line takes the key", "[Video\nmasks=on\n", "Video", "masks", "off",
+         "[Video\nmasks=off\n"},
+        {"empty value", "[Video]\nmasks=on\n", "Video", "masks", "", "[Video]\nmasks=\n"},
+    };
+    for (const Row& r : rows) {
+        Put(r.before);
+        Ini_Write(r.section, r.key, r.value);
+        EXPECT_EQ(Get(), r.after) << r.what;
+        EXPECT_EQ(Ini_Read(r.section, r.key), r.value) << r.what;
+        EXPECT_EQ(FilesInFolder(), 1u) << r.what << ": a temporary file was left behind";
+    }
+}
+
+// Text that would break the line structure is refused, silently, as any
+// failed write is.
+TEST_F(IniTest, WritesThatWouldBreakTheFileAreIgnored) {
+    const std::string before = "[General]\nlastdir=/a/\n";
+    struct Row {
+        const char *section, *key, *value;
+    };
+    const Row rows[] = {
+        {"General", "lastdir", "/a/\n[Video]"},
+        {"General", "lastdir", "/a/\r"},
+        {"Gen]eral", "lastdir", "/b/"},
+        {"General", "last=dir", "/b/"},
+        {"General", "", "/b/"},
+        {"General\n", "lastdir", "/b/"},
+        {"General", ";lastdir", "/b/"},
+        {"General", "[lastdir", "/b/"},
+    };
+    for (const Row& r : rows) {
+        Put(before);
+        Ini_Write(r.section, r.key, r.value);
+        EXPECT_EQ(Get(), before) << r.section << "/" << r.key << "=" << r.value;
+    }
+    EXPECT_TRUE(backend_.messages.empty());
+}
+
+bool FailHalfWay(int fd, const char* data, size_t size) {
+    // Leave a shortened temporary file behind, as a full disk would.
+    (void)!write(fd, data, size / 2);
+    return false;
+}
+
+TEST_F(IniTest, FailedWriteLeavesTheOldFileByteIdentical) {
+    const std::string before = "\xEF\xBB\xBF[General]\r\nlastdir=/a/\r\n; x\r\n[Video]\r\nmasks=on";
+    Put(before);
+    Ini_FileWriter = FailHalfWay;
+    Ini_Write("General", "lastdir", "/a/much/longer/folder/");
+    Ini_Write("Video", "palette", "lcd");
+    EXPECT_EQ(Get(), before);
+    EXPECT_EQ(FilesInFolder(), 1u) << "the temporary file must be removed";
+    EXPECT_EQ(Ini_Read("General", "Lastdir"), "/a/");
+    EXPECT_TRUE(backend_.messages.empty()) << "a failed write is not reported";
+
+    fs::remove(Path());
+    Ini_Write("Video", "palette", "lcd");
+    EXPECT_FALSE(fs::exists(Path())) << "a failed first write creates nothing";
+    EXPECT_EQ(FilesInFolder(), 0u);
+}
+
+TEST_F(IniTest, ReplacedFileKeepsItsPermissionsAndSymbolicLink) {
+    Put("[Video]\nmasks=on\n");
+    chmod(Path().c_str(), 0640);
+    Ini_Write("Video", "masks", "off");
+    EXPECT_EQ(fs::status(Path()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    const std::string target = dir_ + "/real.ini";
+    fs::rename(Path(), target);
+    fs::create_symlink(target, Path());
+    Ini_Write("Video", "palette", "lcd");
+    EXPECT_TRUE(fs::is_symlink(Path()));
+    EXPECT_EQ(Ini_Read("Video", "palette"), "lcd");
+    EXPECT_EQ(Ini_Read("Video", "masks"), "off");
+}
+
+TEST_F(IniTest, UnreadableFileEndsTheProgramAfterItsMessage) {
+    fs::create_directory(Path()); // exists, but is no file that can be read
+    EXPECT_THROW(Ini_Read("Video", "palette"), ProgramEnded);
+    ASSERT_EQ(backend_.messages.size(), 1u);
+    EXPECT_EQ(backend_.messages[0].text, "Errr in INI File");
+    EXPECT_EQ(backend_.messages[0].caption, "Quillaro");
+    EXPECT_EQ(backend_.messages[0].icon, MsgIcon::None);
+
+    // A write to it fails silently and leaves it alone.
+    Ini_Write("Video", "palette", "lcd");
+    EXPECT_TRUE(fs::is_directory(Path()));
+    EXPECT_EQ(backend_.messages.size(), 1u);
+}
+
+TEST_F(IniTest, FileWithoutReadPermissionEndsTheProgram) {
+    Put("[Video]\npalette=lcd\n");
+    chmod(Path().c_str(), 0);
+    if (access(Path().c_str(), R_OK) == 0) GTEST_SKIP() << "this user can read any file";
+    EXPECT_THROW(Ini_Read("Video", "palette"), ProgramEnded);
+    ASSERT_EQ(backend_.messages.size(), 1u);
+    EXPECT_EQ(backend_.messages[0].text, "Errr in INI File");
+}
+
+} // namespace
