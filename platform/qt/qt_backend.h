@@ -90,10 +90,11 @@ class QtBackend : public Backend {
         bool shown;
     };
     class WindowFilter;
-    class KeyFilter;
 
     View* ViewOf(const Window& model);
     QWidget* Create(Window& model, View& view);
+    // Creates the window if needed and shows it; nullptr if it went away.
+    QWidget* Shown(Window& model, View& view, bool modal);
     void ApplyGeometry(Window& model, QWidget* widget);
     void ReadGeometry(Window& model, const QWidget* widget);
     void ClosedByUser(Window& model);
@@ -106,7 +107,6 @@ class QtBackend : public Backend {
     Window* mainModel_ = nullptr;
     std::string folder_;
     WindowFilter* windowFilter_;
-    KeyFilter* keyFilter_;
 };
 
 // The backend in use, when it is the Qt one (nullptr otherwise).

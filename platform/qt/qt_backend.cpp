@@ -1,0 +1,403 @@
+#include "platform/qt/qt_backend.h"
+
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+
+// Watches the top-level view widgets: their moves and resizes go into the
+// model, and a close by the frame's close box destroys the window.
+class QtBackend::WindowFilter : public QObject {
+  public:
+    explicit WindowFilter(QtBackend& backend) : backend_(backend) {}
+
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        switch (ev->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Close:
+            break;
+        default:
+            return false;
+        }
+        Window* model = nullptr;
+        for (auto& [m, view] : backend_.views_) {
+            if (view.widget == obj) model = const_cast<Window*>(m);
+        }
+        if (!model) return false;
+        auto* widget = static_cast<QWidget*>(obj);
+        if (ev->type() == QEvent::Close) {
+            // The main window's own close handler decides (it ends the program).
+            if (model != backend_.mainModel_) backend_.ClosedByUser(*model);
+        } else {
+            backend_.ReadGeometry(*model, widget);
+        }
+        return false;
+    }
+
+  private:
+    QtBackend& backend_;
+};
+
+namespace {
+QtBackend* installed = nullptr;
+}
+
+QtBackend* CurrentQtBackend() {
+    return installed && &CurrentBackend() == installed ? installed : nullptr;
+}
+
+QtBackend::QtBackend() : windowFilter_(new WindowFilter(*this)) {
+    installed = this;
+    // Drawing done outside a pump (a command run from the idle event loop)
+    // still reaches the screen before the loop sleeps.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, windowFilter_,
+                         [this] { RefreshSurfaces(); });
+    }
+}
+
+QtBackend::~QtBackend() {
+    if (installed == this) installed = nullptr;
+    if (&CurrentBackend() == this) SetBackend(nullptr);
+    for (auto& [model, view] : views_) {
+        delete view.widget.data();
+        const_cast<Window*>(model)->Created = false;
+        const_cast<Window*>(model)->Visible = false;
+    }
+    delete windowFilter_;
+}
+
+// ---- Events ------------------------------------------------------------------
+
+void QtBackend::PumpEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    RefreshSurfaces();
+}
+
+void QtBackend::WaitEvents() {
+    RefreshSurfaces();
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    RefreshSurfaces();
+}
+
+void QtBackend::WatchSurface(const Surface& surface, QWidget* view) {
+    watches_.push_back({&surface, view, surface.Generation() - 1, !surface.Shown});
+    RefreshSurfaces();
+}
+
+void QtBackend::RefreshSurfaces() {
+    for (Watch& w : watches_) {
+        if (!w.view) continue;
+        if (w.surface->Shown != w.shown) {
+            w.shown = w.surface->Shown;
+            w.view->setVisible(w.shown);
+        }
+        if (w.surface->Generation() != w.generation) {
+            w.generation = w.surface->Generation();
+            w.view->update();
+        }
+    }
+}
+
+// ---- Message boxes, ending, folders --------------------------------------------
+
+void QtBackend::MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) {
+    QMessageBox::Icon qicon = QMessageBox::NoIcon;
+    if (icon == MsgIcon::Critical) qicon = QMessageBox::Critical;
+    if (icon == MsgIcon::Exclamation) qicon = QMessageBox::Warning;
+    QWidget* parent = mainModel_ ? WidgetOf(*mainModel_) : nullptr;
+    if (parent && !parent->isVisible()) parent = nullptr;
+    QMessageBox box(qicon, ToQt(caption.empty() ? std::string(kAppTitle) : caption), ToQt(text),
+                    QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (onMessageBox) onMessageBox(box);
+    box.exec();
+}
+
+void QtBackend::EndProgram() {
+    if (endHook) endHook();
+    // No event may run any more, so the windows are not closed one by one:
+    // they go with the process.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+std::string QtBackend::ProgramFolder() {
+    if (!folder_.empty()) return folder_;
+    std::string dir = QCoreApplication::applicationDirPath().toStdString();
+    while (!dir.empty() && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+void QtBackend::OpenTextViewer(const std::string& path) {
+    if (onOpenTextViewer) {
+        onOpenTextViewer(path);
+        return;
+    }
+    // The desktop's own handler for the file; the path is passed as a URL
+    // argument, never through a shell, and nothing waits for the viewer.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(path)));
+}
+
+int QtBackend::ScreenHeight() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 768;
+}
+
+void QtBackend::FocusMainWindow() {
+    QWidget* w = mainModel_ ? WidgetOf(*mainModel_) : nullptr;
+    if (!w) return;
+    w->raise();
+    w->activateWindow();
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Windows -----------------------------------------------------------------
+
+void QtBackend::RegisterWindowView(Window& model, ViewFactory factory,
+                                   std::function<void()> unload) {
+    View& view = views_[&model];
+    view.factory = std::move(factory);
+    view.unload = std::move(unload);
+}
+
+QtBackend::View* QtBackend::ViewOf(const Window& model) {
+    auto it = views_.find(&model);
+    return it == views_.end() ? nullptr : &it->second;
+}
+
+QWidget* QtBackend::WidgetOf(const Window& model) const {
+    auto it = views_.find(&model);
+    return it == views_.end() ? nullptr : it->second.widget.data();
+}
+
+QMargins QtBackend::FrameMargins() const {
+    // Decorations are only known once a window is on screen; the main
+    // window's stand for every window of the program.
+    if (mainModel_) {
+        if (QWidget* w = WidgetOf(*mainModel_); w && w->isVisible()) {
+            const QRect outer = w->frameGeometry();
+            const QRect inner = w->geometry();
+            return {inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+        }
+    }
+    return {};
+}
+
+QWidget* QtBackend::Create(Window& model, View& view) {
+    QWidget* widget = view.factory(model);
+    view.widget = widget;
+    widget->setWindowFlag(Qt::Window, true);
+    BindWindowCaption(widget, model);
+
+    // The design size; a window opens centred unless its Load places it.
+    widget->ensurePolished();
+    QSize client = widget->size();
+    if (widget->layout()) client = client.expandedTo(widget->sizeHint());
+    const QMargins m = FrameMargins();
+    model.Width = client.width() + m.left() + m.right();
+    model.Height = client.height() + m.top() + m.bottom();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        model.Left = area.left() + (area.width() - model.Width) / 2;
+        model.Top = area.top() + (area.height() - model.Height) / 2;
+    }
+    model.Created = true;
+    if (model.Load) model.Load();
+    // Load may have closed or replaced the window.
+    if (view.widget != widget) return view.widget;
+    ApplyGeometry(model, widget);
+    widget->installEventFilter(windowFilter_);
+    return widget;
+}
+
+void QtBackend::ApplyGeometry(Window& model, QWidget* widget) {
+    const QMargins m = FrameMargins();
+    const QSize client(model.Width - m.left() - m.right(), model.Height - m.top() - m.bottom());
+    if (client.isValid() && client != widget->size()) widget->resize(client);
+    // For a top-level widget, move() places the outer frame.
+    widget->move(model.Left, model.Top);
+}
+
+void QtBackend::ReadGeometry(Window& model, const QWidget* widget) {
+    if (!widget->isVisible()) return;
+    const QRect outer = widget->frameGeometry();
+    model.Left = outer.left();
+    model.Top = outer.top();
+    model.Width = outer.width();
+    model.Height = outer.height();
+}
+
+QWidget* QtBackend::Shown(Window& w, View& view, bool modal) {
+    QWidget* widget = view.widget;
+    if (widget && w.Created) {
+        if (widget->isVisible() && modal != (widget->windowModality() != Qt::NonModal))
+            widget->hide();  // modality changes only while hidden
+        if (!widget->isVisible()) ApplyGeometry(w, widget);
+    } else {
+        widget = Create(w, view);
+        if (!widget) return nullptr;
+    }
+    if (!widget->isVisible()) widget->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    w.Visible = true;
+    widget->show();
+    widget->raise();
+    widget->activateWindow();
+    return widget;
+}
+
+void QtBackend::Show(Window& w) {
+    View* view = ViewOf(w);
+    if (!view) {
+        // A window without a view: its state only, as the headless backend does.
+        if (!w.Created) {
+            w.Created = true;
+            if (w.Load) w.Load();
+        }
+        w.Visible = true;
+        return;
+    }
+    // Showing a window that is up modally must not take its modality away.
+    Shown(w, *view, view->modalLoop != nullptr);
+}
+
+void QtBackend::ShowModal(Window& w) {
+    View* view = ViewOf(w);
+    if (!view) {
+        Show(w);
+        w.Visible = false;
+        return;
+    }
+    if (view->modalLoop) {  // already up modally further down the stack
+        Show(w);
+        return;
+    }
+    if (!Shown(w, *view, true)) return;
+
+    QEventLoop loop;
+    view->modalLoop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    view->modalLoop = nullptr;
+    if (QWidget* still = view->widget) {
+        still->hide();
+        still->setWindowModality(Qt::NonModal);
+    }
+    w.Visible = false;
+}
+
+void QtBackend::Hide(Window& w) {
+    w.Visible = false;
+    View* view = ViewOf(w);
+    if (!view) return;
+    if (view->widget) view->widget->hide();
+    if (view->modalLoop) view->modalLoop->quit();
+}
+
+void QtBackend::ClosedByUser(Window& model) {
+    View* view = ViewOf(model);
+    if (!view) return;
+    if (view->unload) view->unload();
+    model.Created = false;
+    model.Visible = false;
+    if (QWidget* widget = view->widget) {
+        widget->removeEventFilter(windowFilter_);
+        widget->deleteLater();
+    }
+    view->widget = nullptr;
+    if (view->modalLoop) view->modalLoop->quit();
+}
+
+// ---- Binding controls ------------------------------------------------------------
+
+namespace {
+template <class W, class M, class F>
+void Mirror(W* widget, M& model, F apply) {
+    QPointer<W> guard(widget);
+    apply(widget, model);
+    model.OnChange = [guard, apply](Control& c) {
+        if (guard) apply(guard.data(), static_cast<M&>(c));
+    };
+}
+}  // namespace
+
+void BindLabel(QLabel* widget, Label& model) {
+    widget->setTextFormat(Qt::PlainText);
+    Mirror(widget, model, [](QLabel* w, Label& m) {
+        w->setText(ToQt(m.Caption()));
+        w->setVisible(m.Visible());
+    });
+}
+
+void BindPicture(QWidget* widget, Picture& model) {
+    Mirror(widget, model, [](QWidget* w, Picture& m) { w->setVisible(m.Visible()); });
+}
+
+void BindButton(QAbstractButton* widget, Button& model) {
+    Mirror(widget, model, [](QAbstractButton* w, Button& m) { w->setText(ToQt(m.Caption())); });
+    QObject::connect(widget, &QAbstractButton::clicked, widget, [&model] {
+        if (model.Click) model.Click();
+    });
+}
+
+void BindCheckBox(QCheckBox* widget, CheckBox& model) {
+    Mirror(widget, model, [](QCheckBox* w, CheckBox& m) {
+        w->setText(ToQt(m.Caption()));
+        w->setChecked(m.Value());
+        w->setVisible(m.Visible());
+    });
+    QObject::connect(widget, &QAbstractButton::clicked, widget, [&model](bool on) {
+        if (model.Value() != on) model.SetValue(on);
+    });
+}
+
+void BindTextBox(QPlainTextEdit* widget, TextBox& model) {
+    widget->setReadOnly(true);
+    Mirror(widget, model, [](QPlainTextEdit* w, TextBox& m) {
+        // The model's lines end in CR LF, which would break each line twice here.
+        QString text = ToQt(m.Text());
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (w->toPlainText() != text) w->setPlainText(text);
+    });
+}
+
+void BindMenuEntry(QAction* action, MenuEntry& model) {
+    action->setSeparator(model.Caption() == "-");
+    if (!model.Shortcut().empty())
+        action->setShortcut(QKeySequence::fromString(ToQt(model.Shortcut())));
+    auto apply = [](QAction* a, MenuEntry& m) {
+        if (!a->isSeparator()) a->setText(ToQt(m.Caption()));
+        a->setEnabled(m.Enabled());
+        a->setVisible(m.Visible());
+        // Only a checked entry shows a mark: an unchecked checkable action
+        // would show an empty box in some styles.
+        a->setCheckable(m.Checked());
+        a->setChecked(m.Checked());
+    };
+    Mirror(action, model, apply);
+    QPointer<QAction> guard(action);
+    QObject::connect(action, &QAction::triggered, action, [guard, apply, &model] {
+        // Triggering toggles a checkable action by itself; the entry's
+        // command alone decides the mark.
+        if (guard) apply(guard.data(), model);
+        if (model.Click) model.Click();
+    });
+}
+
+void BindWindowCaption(QWidget* widget, Window& model) {
+    Mirror(widget, model, [](QWidget* w, Window& m) { w->setWindowTitle(ToQt(m.Caption())); });
+}
