@@ -4,6 +4,21 @@
 
 // Runs until StopRequest is found set at the end of a band. Entering it from
 // a command while a loop runs starts a nested run on top of the running one;
-// a single Pause ends them all, each at the end of its band.
+// a single Pause ends them all, each at the end of its band. A nested entry
+// does the entry steps at once and returns to its command; the new run starts
+// when the event pump that ran the command returns (frameloop.cpp explains).
 void Emu_FrameLoop();
 void Emu_ClearScreens();
+
+// Called after the scan-line advance of every band with the new scan line
+// (0 to 248); it may set StopRequest, and must not enter the loop. nullptr
+// removes it. For the headless runner and tests.
+void FrameLoop_SetBandObserver(void (*observer)(int scanLine));
+// Number of frame loops running, nested and not yet begun ones included.
+int FrameLoop_Depth();
+// True when a loop has been entered from a command and has not run its first
+// band yet, because the command that entered it has not returned.
+bool FrameLoop_StartPending();
+// Loop records held in memory: identical suspended loops share one record, so
+// this stays small however deep the nesting.
+int FrameLoop_StoredRecords();

@@ -1,0 +1,326 @@
+// The frame loop and its nesting.
+//
+// Commands run inside PumpEvents, and some of them enter the loop again
+// while it runs (Reset always, Pause when it resumes, Load ROM through
+// Start, a palette command through Reset). A loop entered that way must not
+// run on the C++ stack of the command that entered it, or a user holding
+// down a Reset shortcut could overflow it. So the loop is a driver over an
+// explicit stack of small loop records instead:
+//
+// - Emu_FrameLoop() called while no loop runs becomes the driver: it pushes a
+//   record and runs the top record until the stack is empty.
+// - Called while the driver runs (from a command inside one of the loop's
+//   event pumps, or inside a command's own pumps or modal windows), it does
+//   the entry steps at once, pushes a record and returns to its command. When
+//   the pump or call that ran the command returns to the loop, the running
+//   record saves the step it was interrupted at and the driver runs the new
+//   top record. When that one ends, it is popped and the record below goes on
+//   exactly where it was: the rest of its band, then its own stop test.
+// - A start inside CPU_Run (the tile-cache rebuild pumps events inside
+//   NES_Write) adds kNestBias to CPU_Cycles, which ends CPU_Run after the
+//   current instruction at its next budget test. The result, corrected by
+//   the bias, is what that run still had to go: if it is 0 or more, the rest
+//   of the band is run later with CPU_Run(rest), which runs the same
+//   instructions and leaves the same carry as one uninterrupted call would.
+// - Consecutive identical records are held once with a count, so thousands
+//   of identical nested starts take constant memory.
+//
+// What a user can tell from the nesting being deferred: every event that the
+// same pump runs after a nested start runs before the new loop's first band,
+// where a loop nested on the C++ stack would have run its first band first
+// and seen those events in its own first pump. Two starts in one pump run
+// the later one first. A command that enters the loop returns before the run
+// it started; so only commands whose last step is entering the loop enter
+// it, and the Load ROM command stops repeating its pump once a start is
+// pending (EmuRunning is then True although no loop has run yet).
+#include "frontend/frameloop.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "frontend/debugger.h"
+#include "frontend/display.h"
+#include "frontend/mainwindow.h"
+#include "frontend/state.h"
+#include "platform/system.h"
+#include "ppu/io.h"
+#include "ppu/render.h"
+
+namespace {
+
+// Added to CPU_Cycles to end an interrupted CPU_Run. A run never counts more
+// than about 1300 cycles (a band, one instruction over, one sprite DMA), so
+// the biased count stays well inside int16.
+constexpr int16_t kNestBias = 16384;
+
+// Where a record goes on when it runs next.
+enum class Step : uint8_t {
+    Begin,         // entered; its first band has not begun
+    BandStart,     // a band begins: normal or debug run
+    CpuRun,        // normal run: CPU_Run(Remaining), the rest of the band
+    BandPump,      // step 2
+    ScanAdvance,   // steps 3 to 5
+    BandTail,      // steps 6 to 8
+    DebugShow,     // debug run, before an instruction: the display
+    DebugWait,     // the wait: one pass of its switch
+    DebugWaitTest, // the wait: its repeat test
+    DebugCpuRun,   // CPU_Run(Remaining) for the instruction
+    DebugBudget,   // the band's repeat test
+    Running,       // marks the stack slot of the record that runs, whose state is elsewhere
+};
+
+struct LoopRecord {
+    int16_t ScanLine = 0;
+    int16_t FrameCount = 0;
+    int16_t CycleCarry = 0;
+    int16_t Remaining = 0;  // target of the CPU_Run of CpuRun and DebugCpuRun
+    Step At = Step::Begin;
+    DebugState Debug;
+    bool operator==(const LoopRecord&) const = default;
+};
+
+struct StackEntry {
+    LoopRecord Record;
+    uint32_t Count;
+};
+
+std::vector<StackEntry> records;
+bool driving = false;
+bool startedDuringRun = false;  // a record was pushed since the running one last resumed
+bool inCpuRun = false;
+bool cpuRunBiased = false;
+int depth = 0;
+void (*bandObserver)(int) = nullptr;
+
+void Push(const LoopRecord& record) {
+    if (records.capacity() == 0) records.reserve(16);
+    if (!records.empty() && records.back().Record == record) {
+        ++records.back().Count;
+    } else {
+        records.push_back({record, 1});
+    }
+    ++depth;
+}
+
+// Entry steps 1 to 3, 5 and 6; the fresh record is step 4.
+void EntrySteps() {
+    Emu.Menu_Emu_Start.SetEnabled(false);
+    Emu.Menu_Emu_Reset.SetEnabled(true);
+    Emu.Menu_Emu_Pause.SetEnabled(true);
+    Emu.Menu_Emu_Pause.SetChecked(false);
+    ShowStatusIcon(Emu.imgload);
+    StopRequest = kFalse;
+    EmuRunning = kTrue;
+    Push(LoopRecord{});
+    Emu_SetupDisplay();
+    if (DebugOn) CurrentBackend().Show(Debugger);
+}
+
+// CPU_Run(target) with the bias undone. False when a nested start cut the run
+// short with cycles left; `left` is then the target for the rest of it.
+bool RunCpu(int16_t target, int16_t& left) {
+    inCpuRun = true;
+    cpuRunBiased = false;
+    int16_t result = CPU_Run(target);
+    inCpuRun = false;
+    if (cpuRunBiased) {
+        cpuRunBiased = false;
+        result = static_cast<int16_t>(result + kNestBias);
+        left = result;
+        return result < 0;
+    }
+    left = result;
+    return true;
+}
+
+enum class Outcome { Ended, Interrupted };
+
+// Runs a record from its step until it ends or a nested start is pending.
+Outcome RunRecord(LoopRecord& r) {
+    for (;;) {
+        switch (r.At) {
+        case Step::Begin:
+        case Step::BandStart:
+            // DebugOn is tested as the band begins.
+            if (DebugOn) {
+                r.Debug.DebugBudget += CyclesPerLine * 8;
+                r.At = Step::DebugShow;
+            } else {
+                r.Remaining = static_cast<int16_t>(r.CycleCarry + CyclesPerLine * 8);
+                r.At = Step::CpuRun;
+            }
+            break;
+
+        case Step::CpuRun: {
+            int16_t left;
+            if (!RunCpu(r.Remaining, left)) {
+                r.Remaining = left;
+                return Outcome::Interrupted;
+            }
+            r.CycleCarry = left;
+            r.At = Step::BandPump;
+            if (startedDuringRun) return Outcome::Interrupted;
+            break;
+        }
+
+        case Step::BandPump:
+            r.At = Step::ScanAdvance;
+            PumpEvents();
+            if (startedDuringRun) return Outcome::Interrupted;
+            break;
+
+        case Step::ScanAdvance:
+            r.ScanLine = static_cast<int16_t>(r.ScanLine + 8);
+            if (r.ScanLine == 256) r.ScanLine = 0;
+            if (bandObserver) bandObserver(r.ScanLine);
+            if (r.ScanLine == 232) {
+                // Vertical blank begins; bit 6 (sprite 0) is kept.
+                PPU_Status = static_cast<uint8_t>((PPU_Status & 0xC0) | 0x80);
+                if (PPU_Ctrl1 & 0x80) CPU_NMI();
+            }
+            r.At = Step::BandTail;
+            if (r.ScanLine == 8) {
+                PPU_Status = static_cast<uint8_t>(PPU_Status & 0x7F);
+                r.FrameCount = static_cast<int16_t>(r.FrameCount + 1);
+                // FrameSkip 0, 1 or below shows every frame.
+                if (r.FrameCount >= FrameSkip) {
+                    r.FrameCount = 0;
+                    Render_Background();
+                    Render_Sprites();
+                    Emu_FrameCopy();
+                    if (DebugCommand == 2) Debug_RunFormRefresh(r.Debug);
+                    PumpEvents();
+                    if (startedDuringRun) return Outcome::Interrupted;
+                }
+            }
+            break;
+
+        case Step::BandTail:
+            if (r.ScanLine == 248 && SPR_RAM[0] != 0) PPU_Status |= 0x40;
+            // StopRequest is read only here, at the end of a band.
+            if (!StopRequest) ShowStatusIcon(Emu.imgplay);
+            if (StopRequest) {
+                EmuRunning = kFalse;
+                return Outcome::Ended;
+            }
+            r.At = Step::BandStart;
+            break;
+
+        case Step::DebugShow:
+            if (DebugCommand != 2) Debug_ShowStep(r.Debug);
+            r.At = Step::DebugWait;
+            break;
+
+        case Step::DebugWait:
+            r.At = Step::DebugWaitTest;
+            switch (DebugCommand) {
+            case 0:
+                WaitEvents();
+                if (startedDuringRun) return Outcome::Interrupted;
+                break;
+            case 1: DebugCommand = 0; break;
+            case 4: Debug_SwitchOff(); break;
+            default: break;
+            }
+            break;
+
+        case Step::DebugWaitTest:
+            if (DebugCommand != 0) {
+                r.Remaining = 1;
+                r.At = Step::DebugCpuRun;
+            } else {
+                r.At = Step::DebugWait;
+            }
+            break;
+
+        case Step::DebugCpuRun: {
+            int16_t left;
+            if (!RunCpu(r.Remaining, left)) {
+                r.Remaining = left;
+                return Outcome::Interrupted;
+            }
+            // Takes the instruction's cycles off the budget.
+            r.Debug.DebugBudget += left - 1;
+            r.At = Step::DebugBudget;
+            if (startedDuringRun) return Outcome::Interrupted;
+            break;
+        }
+
+        case Step::DebugBudget:
+            // The remainder (0 or below) is carried into the next debug band.
+            r.At = r.Debug.DebugBudget <= 0 ? Step::BandPump : Step::DebugShow;
+            break;
+
+        case Step::Running: return Outcome::Ended;  // never stored in a running record
+        }
+    }
+}
+
+void Drive() {
+    driving = true;
+    // Also when the program ends by an exception thrown from a test's end
+    // hook: nothing of this run may be left for the next one.
+    struct Reset {
+        ~Reset() {
+            records.clear();
+            depth = 0;
+            driving = false;
+            startedDuringRun = false;
+            inCpuRun = false;
+            cpuRunBiased = false;
+        }
+    } reset;
+
+    while (!records.empty()) {
+        // The top instance of a shared record runs as a copy of its own.
+        StackEntry& top = records.back();
+        if (top.Count > 1) {
+            --top.Count;
+            LoopRecord copy = top.Record;
+            records.push_back({copy, 1});
+        }
+        const size_t running = records.size() - 1;
+        LoopRecord current = records[running].Record;
+        // A stale copy in the slot could pass for a record pushed meanwhile.
+        records[running].Record.At = Step::Running;
+        startedDuringRun = false;
+
+        if (RunRecord(current) == Outcome::Ended) {
+            // Nothing was pushed since it last resumed, so it is the top.
+            records.pop_back();
+            --depth;
+            continue;
+        }
+        // Suspended below the records pushed while it ran; it joins the record
+        // under it when the two are alike.
+        records[running].Record = current;
+        if (running > 0 && records[running - 1].Record == current) {
+            ++records[running - 1].Count;
+            records.erase(records.begin() + static_cast<std::ptrdiff_t>(running));
+        }
+    }
+}
+
+}  // namespace
+
+void Emu_FrameLoop() {
+    EntrySteps();
+    if (driving) {
+        startedDuringRun = true;
+        if (inCpuRun && !cpuRunBiased) {
+            CPU_Cycles = static_cast<int16_t>(CPU_Cycles + kNestBias);
+            cpuRunBiased = true;
+        }
+        return;
+    }
+    Drive();
+}
+
+void FrameLoop_SetBandObserver(void (*observer)(int scanLine)) { bandObserver = observer; }
+
+int FrameLoop_Depth() { return depth; }
+
+bool FrameLoop_StartPending() { return driving && startedDuringRun; }
+
+int FrameLoop_StoredRecords() { return static_cast<int>(records.size()); }

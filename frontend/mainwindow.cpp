@@ -1,0 +1,213 @@
+#include "frontend/mainwindow.h"
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "cartridge/mapping.h"
+#include "cartridge/openrom.h"
+#include "cpu/cpu.h"
+#include "frontend/debugger.h"
+#include "frontend/display.h"
+#include "frontend/frameloop.h"
+#include "frontend/state.h"
+#include "platform/system.h"
+#include "ppu/render.h"
+#include "settings/helpwindows.h"
+#include "settings/ini.h"
+#include "settings/palette.h"
+
+EmuWindow Emu;
+
+EmuWindow::EmuWindow() : Window("Quillaro 1.0.8 Tarnwick") {
+    Width = 385;
+    Height = 312;
+
+    Menu_File_Open.Click = Menu_File_Open_Click;
+    Menu_Free.Click = Menu_Free_Click;
+    Menu_File_Exit.Click = Menu_File_Exit_Click;
+    Menu_Emu_Start.Click = Menu_Emu_Start_Click;
+    Menu_Emu_Pause.Click = Menu_Emu_Pause_Click;
+    Menu_Emu_Reset.Click = Menu_Emu_Reset_Click;
+    Menu_Emu_Debugg.Click = Menu_Emu_Debugg_Click;
+    for (int n = 1; n <= 8; ++n) PaletteEntry(n)->Click = [n] { menu_pal_Click(n); };
+    Menu_Video_DobleBuff.Click = Menu_Video_DobleBuff_Click;
+    Menu_Video_Mask.Click = Menu_Video_Mask_Click;
+    Menu_Video_Modo2X.Click = Menu_Video_Modo2X_Click;
+    Menu_Video_Dirty.Click = Menu_Video_Dirty_Click;
+    menu_help_disabled.Click = menu_help_disabled_Click;
+    Menu_Help_Keys.Click = Menu_Help_Keys_Click;
+    Menu_Help_About.Click = Menu_Help_About_Click;
+}
+
+MenuEntry* EmuWindow::PaletteEntry(int n) {
+    switch (n) {
+    case 1: return &menu_pal1;
+    case 2: return &menu_pal2;
+    case 3: return &menu_pal3;
+    case 4: return &menu_pal4;
+    case 5: return &menu_pal5;
+    case 6: return &menu_pal6;
+    case 7: return &menu_pal7;
+    case 8: return &menu_pal8;
+    default: return nullptr;
+    }
+}
+
+void ShowStatusIcon(Picture& icon) {
+    // Only changes are passed on: the loop shows imgplay after every band.
+    for (Picture* p : {&Emu.imgload, &Emu.imgstop, &Emu.imgpause, &Emu.imgplay}) {
+        const bool shown = p == &icon;
+        if (p->Visible() != shown) p->SetVisible(shown);
+    }
+}
+
+namespace {
+
+// The frame-skip setting as a whole number: blanks around it, an optional
+// sign, digits with an optional fraction, which is rounded to the nearest
+// whole number with halves to the even one. Anything else, and a value
+// outside the signed 16-bit range, gives 0.
+int16_t FrameSkipFromSetting(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const size_t point = text.find('.');
+    std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    auto digits = [](std::string_view s) {
+        for (char c : s)
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        return true;
+    };
+    if (whole.empty() && fraction.empty()) return 0;
+    if (!digits(whole) || !digits(fraction)) return 0;
+
+    int32_t value = 0;
+    for (char c : whole) {
+        value = value * 10 + (c - '0');
+        if (value > 32768) return 0;
+    }
+    if (!fraction.empty()) {
+        const char first = fraction.front();
+        bool beyondHalf = false;
+        for (char c : fraction.substr(1)) beyondHalf = beyondHalf || c != '0';
+        if (first > '5' || (first == '5' && (beyondHalf || value % 2 == 1))) ++value;
+    }
+    if (negative) value = -value;
+    if (value < -32768 || value > 32767) return 0;
+    return static_cast<int16_t>(value);
+}
+
+}  // namespace
+
+void Emu_Load() {
+    UseMask = Bool16(Ini_Read("Video", "masks") == "on");
+    Emu.Menu_Video_Mask.SetChecked(UseMask != 0);
+
+    const std::string palette = Ini_Read("Video", "palette");
+    for (int n = 1; n <= 8; ++n)
+        if (palette == Palette_SettingsValue(n)) menu_pal_Click(n);
+
+    DoubleBSetting = Ini_Read("Video", "doubleb");
+    DoubleBuffer = Bool16(DoubleBSetting == "1");
+    Emu.Menu_Video_DobleBuff.SetChecked(DoubleBuffer != 0);
+
+    DebugOn = kFalse;
+    Mode2X = kTrue;
+    DirtyRects = kTrue;
+    CyclesPerLine = 86;
+
+    // The label shows the number in use, which differs from the text read
+    // when that is not a whole number.
+    FrameSkip = FrameSkipFromSetting(Ini_Read("General", "frameskip"));
+    Emu.lblfrmskp.SetCaption(std::to_string(FrameSkip));
+
+    RomReady = kFalse;
+    Emu.Menu_Emu_Start.SetEnabled(false);
+    Emu.Menu_Emu_Pause.SetEnabled(false);
+    Emu.Menu_Emu_Reset.SetEnabled(false);
+    ShowStatusIcon(Emu.imgstop);
+
+    CPU_BuildOpcodeTable();
+}
+
+void Emu_QueryUnload() { EndProgram(); }
+
+void Menu_File_Open_Click() {
+    // Lets a running loop finish its band. A start run by this pump is only
+    // pending until this command returns, so it ends the repeat too.
+    EmuRunning = kFalse;
+    do {
+        PumpEvents();
+    } while (EmuRunning && !FrameLoop_StartPending());
+    if (!StopRequest) Menu_Emu_Pause_Click();
+
+    CurrentBackend().ShowModal(OpenROM);
+    ShowStatusIcon(Emu.imgload);
+    if (OpenROM.Tag != "SI") return;
+
+    Pant[0].Clear();
+    Emu_LoadROM();
+    SpritesDrawn = kFalse;
+    RedrawAll = kTrue;
+    ShowStatusIcon(Emu.imgload);
+    Menu_Emu_Start_Click();
+}
+
+void Menu_Free_Click() {
+    if (!StopRequest) Menu_Emu_Pause_Click();
+    Pant[0].Clear();
+    Pant[1].Clear();
+    Emu.Menu_Emu_Pause.SetChecked(false);
+    ShowStatusIcon(Emu.imgstop);
+}
+
+void Menu_File_Exit_Click() { EndProgram(); }
+
+void Menu_Emu_Start_Click() {
+    if (RomReady) {
+        ShowStatusIcon(Emu.imgload);
+        Emu_FrameLoop();
+    } else {
+        MsgBox("An Error Ocured while trying to process this ROM", "Quillaro ",
+               MsgIcon::Exclamation);
+    }
+}
+
+void Menu_Emu_Pause_Click() {
+    if (StopRequest) {
+        StopRequest = kFalse;
+        Emu.Menu_Emu_Pause.SetChecked(false);
+        ShowStatusIcon(Emu.imgplay);
+        PumpEvents();
+        PumpEvents();
+        Emu_FrameLoop();
+    } else {
+        StopRequest = kTrue;
+        Emu.Menu_Emu_Pause.SetChecked(true);
+        ShowStatusIcon(Emu.imgpause);
+        PumpEvents();
+        PumpEvents();
+    }
+}
+
+void Menu_Emu_Reset_Click() {
+    Emu_ClearScreens();
+    CPU_Reset();
+    Menu_Emu_Start_Click();
+}
+
+void menu_help_disabled_Click() {
+    CurrentBackend().OpenTextViewer(ProgramFolder() + "/readme.txt");
+}
+
+void Menu_Help_Keys_Click() { CurrentBackend().ShowModal(Teclas); }
+
+void Menu_Help_About_Click() { CurrentBackend().ShowModal(AcercaDe); }
