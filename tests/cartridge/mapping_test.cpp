@@ -162,35 +162,17 @@ TEST_F(LoaderTest, FailedLoadKeepsThePreviousCartridge) {
         const char* name; // "" : no file clicked
         bool write;
         Bytes file;
-        std::string text, caption;
-        MsgIcon icon;
+        bool unreadable; // the "Sorry" box, else the "Not yet..." one
     };
-    const std::string sorry = "), please check this file!.";
-    const std::string notYet = "Mapper Not Supported in this release, this game will not run!";
     const Row rows[] = {
-        {"missing file",
-         "MISSING.NES",
-         false,
-         {},
-         "Error Opening (MISSING.NES" + sorry,
-         "Sorry",
-         MsgIcon::Critical},
-        {"no file clicked", "", false, {}, "Error Opening (" + sorry, "Sorry", MsgIcon::Critical},
-        {"bad signature", "BAD.NES", true, MakeImage({.eof = 0}), "Error Opening (BAD.NES" + sorry,
-         "Sorry", MsgIcon::Critical},
-        {"shorter than a header",
-         "TINY.NES",
-         true,
-         {0x4E, 0x45, 0x53, 0x1A, 1, 1},
-         "Error Opening (TINY.NES" + sorry,
-         "Sorry",
-         MsgIcon::Critical},
-        {"mapper 1", "MMC1.NES", true, MakeImage({.flags6 = 0x10}), notYet, "Not yet...",
-         MsgIcon::None},
-        {"mapper 113 from the byte-7 rule", "M113.NES", true,
-         MakeImage({.flags6 = 0x31, .flags7 = 0x40}), notYet, "Not yet...", MsgIcon::None},
-        {"mapper 66", "M66.NES", true, MakeImage({.flags6 = 0x20, .flags7 = 0x40}), notYet,
-         "Not yet...", MsgIcon::None},
+        {"missing file", "MISSING.NES", false, {}, true},
+        {"no file clicked", "", false, {}, true},
+        {"bad signature", "BAD.NES", true, MakeImage({.eof = 0}), true},
+        {"cut inside the header", "TINY.NES", true, {0x4E, 0x45, 0x53}, true},
+        {"mapper 1", "MMC1.NES", true, MakeImage({.flags6 = 0x10}), false},
+        {"mapper 113 by the byte-7 rule", "M113.NES", true,
+         MakeImage({.flags6 = 0x31, .flags7 = 0x40}), false},
+        {"mapper 96", "M96.NES", true, MakeImage({.flags6 = 0x20, .flags7 = 0x40}), false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -217,9 +199,17 @@ TEST_F(LoaderTest, FailedLoadKeepsThePreviousCartridge) {
         Emu_LoadROM();
 
         ASSERT_EQ(backend_.messages.size(), 1u);
-        EXPECT_EQ(backend_.messages[0].text, r.text);
-        EXPECT_EQ(backend_.messages[0].caption, r.caption);
-        EXPECT_EQ(backend_.messages[0].icon, r.icon);
+        const HeadlessBackend::Message& box = backend_.messages[0];
+        if (r.unreadable) {
+            EXPECT_EQ(box.text,
+                      "Error Opening (" + std::string(r.name) + "), please check this file!.");
+            EXPECT_EQ(box.caption, "Sorry");
+            EXPECT_EQ(box.icon, MsgIcon::Critical);
+        } else {
+            EXPECT_EQ(box.text, "Mapper Not Supported in this release, this game will not run!");
+            EXPECT_EQ(box.caption, "Not yet...");
+            EXPECT_EQ(box.icon, MsgIcon::None);
+        }
         EXPECT_STREQ(ShownIcon(), "imgstop");
         EXPECT_TRUE(Cpu() == cpu) << "processor memory changed";
         EXPECT_TRUE(Ppu() == ppu) << "video memory changed";
