@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "platform/headless.h"
@@ -282,6 +283,37 @@ TEST_F(IniTest, FileWithoutReadPermissionEndsTheProgram) {
     EXPECT_THROW(Ini_Read("Video", "palette"), ProgramEnded);
     ASSERT_EQ(backend_.messages.size(), 1u);
     EXPECT_EQ(backend_.messages[0].text, "Errr in INI File");
+}
+
+// Files pieced together from the characters that matter to the format: a
+// write must read back, and must change no other key's answer.
+TEST_F(IniTest, WriteOnAnyFileChangesOnlyItsKey) {
+    const std::string pieces[] = {
+        "[",     "]", "=",    "\n",      "\r\n",         " ",
+        "\t",    ";", "#",    "Video",   "video",        "palette",
+        "masks", "x", "\xFF", "General", "\xEF\xBB\xBF", std::string(1, '\0')};
+    const char* sections[] = {"Video", "General", "x"};
+    const char* keys[] = {"palette", "Masks", "x"};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        std::string file;
+        for (int n = static_cast<int>(rng() % 40); n > 0; --n)
+            file += pieces[rng() % 18];
+        Put(file);
+        std::string before[3][3];
+        for (int s = 0; s < 3; ++s)
+            for (int k = 0; k < 3; ++k)
+                before[s][k] = Ini_Read(sections[s], keys[k]);
+        const int ws = static_cast<int>(rng() % 3), wk = static_cast<int>(rng() % 3);
+        const std::string value = "v" + std::to_string(round);
+        Ini_Write(sections[ws], keys[wk], value);
+        for (int s = 0; s < 3; ++s)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(Ini_Read(sections[s], keys[k]), s == ws && k == wk ? value : before[s][k])
+                    << "file " << testing::PrintToString(file) << ", wrote " << sections[ws] << "/"
+                    << keys[wk];
+    }
+    EXPECT_TRUE(backend_.messages.empty());
 }
 
 } // namespace
