@@ -5,15 +5,18 @@
 .segment "ZEROPAGE"
 ptr: .res 2
 tmp: .res 2
+turns: .res 2
 
 .segment "CODE"
 
-; Records a failed check: X = its number. Only the first failure is kept.
-; Keeps A.
+; Records a failed check: X = its number. Only the first failure is kept;
+; a failure after the verdict "pass" (cartridges that keep checking) turns it
+; into "fail". Keeps A.
 .proc fail
     pha
     lda RESULT
-    bne done
+    cmp #RESULT_FAIL
+    beq done
     stx FAILED_CHECK
     lda #RESULT_FAIL
     sta RESULT
@@ -26,6 +29,21 @@ done:
 .proc wait_vblank
     bit PPUSTATUS
     bpl wait_vblank
+    rts
+.endproc
+
+; Counts turns of a loop of 15 cycles (19 when the low byte wraps) until
+; the vertical-blank flag is seen; the count is left in turns.
+.proc count_turns
+    lda #0
+    sta turns
+    sta turns + 1
+loop:
+    inc turns
+    bne :+
+    inc turns + 1
+:   bit PPUSTATUS
+    bpl loop
     rts
 .endproc
 
@@ -105,16 +123,35 @@ decimal:
     rts
 .endproc
 
-; Shows the verdict on row 26 and, when no check failed, sets RESULT to pass.
+; Shows the verdict at column 2 of row 26: "PASS", or "FAIL" and the number
+; of the first failed check; when no check failed, sets RESULT to pass.
 .proc report
+    lda #>NT(2, 26)
+    ldx #<NT(2, 26)
+    ; falls through
+.endproc
+
+; The same at name-table address A (high byte), X (low byte).
+.proc report_at
+    sta PPUADDR
+    stx PPUADDR
     lda RESULT
-    bne failed
-    PRINT NT(2, 26), pass_text
+    cmp #RESULT_FAIL
+    beq failed
+    lda #<pass_text
+    sta ptr
+    lda #>pass_text
+    sta ptr + 1
+    jsr print_text
     lda #RESULT_PASS
     sta RESULT
     rts
 failed:
-    PRINT NT(2, 26), fail_text
+    lda #<fail_text
+    sta ptr
+    lda #>fail_text
+    sta ptr + 1
+    jsr print_text
     lda FAILED_CHECK
     jmp print_hex
 .endproc

@@ -22,7 +22,6 @@ nmi_count:    .res 1
 nmi_reads:    .res 1    ; nonzero: the handler reads $2002
 nmi_saw_flag: .res 1    ; handler reads that showed the flag
 observed:     .res 1    ; flags seen by the main loop
-turns:        .res 2
 sprite0_seen: .res 1
 
 .segment "BSS"
@@ -45,26 +44,10 @@ observed_at_nmi: .res 16
     and #$80
     EXPECT_A 0, 1
 
-    ; 2: 5 + 3 + 4 + 3 cycles a turn (19 when the low byte wraps)
+    ; 2
     jsr wait_vblank
-count:
-    inc turns
-    bne :+
-    inc turns + 1
-:   bit PPUSTATUS
-    bpl count
-    lda turns + 1
-    EXPECT_A 5, 2
-    lda turns
-    cmp #$A0                    ; 1440 = $5A0
-    bcs :+
-    ldx #2
-    jsr fail
-:   cmp #$D3                    ; 1490 = $5D2
-    bcc :+
-    ldx #2
-    jsr fail
-:
+    jsr count_turns
+    EXPECT_TURNS 1440, 1490, 2
     PRINT NT(2, 4), turns_text
     lda turns + 1
     jsr print_hex

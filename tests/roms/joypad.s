@@ -1,0 +1,149 @@
+; Joypad 1 through $4016. Every frame, after the NMI, the program strobes the
+; port, reads it ten times, keeps the reads and the eight buttons in work RAM
+; and shows which buttons are held.
+;
+; Work RAM for tests: BUTTONS, one bit per button (0 A, 1 B, 2 Select,
+; 3 Start, 4 Up, 5 Down, 6 Left, 7 Right), and READS, the ten reads of the
+; last frame.
+;
+; Checks, every frame:
+;   1  every read is $40 or $41
+;   2  the ninth and tenth reads are $40
+
+.include "nes.inc"
+
+INES_HEADER 1, 1, $00
+
+BUTTONS = $0310
+READS   = $0311
+
+.segment "ZEROPAGE"
+frame_ready: .res 1
+
+.segment "CODE"
+
+.proc reset
+    RESET_PROLOGUE
+    lda #CTRL_BG_1000
+    sta PPUCTRL
+    lda #' '
+    jsr fill_nametables
+    PRINT NT(2, 2), title
+    LOAD_PALETTE palette
+    lda #MASK_BG
+    sta PPUMASK
+    lda #CTRL_BG_1000 | CTRL_NMI
+    sta PPUCTRL
+frame:
+    lda frame_ready
+    beq frame
+    lda #0
+    sta frame_ready
+    jsr read_pad
+    jsr check_reads
+    jsr show
+    jsr report
+    jmp frame
+.endproc
+
+.proc read_pad
+    lda #1
+    sta JOY1
+    lda #0
+    sta JOY1
+    ldx #0
+:   lda JOY1
+    sta READS, x
+    inx
+    cpx #10
+    bne :-
+    ; bit i of BUTTONS is bit 0 of read i
+    ldx #7
+:   lda READS, x
+    lsr a
+    rol BUTTONS
+    dex
+    bpl :-
+    rts
+.endproc
+
+.proc check_reads
+    ldy #0
+loop:
+    lda READS, y
+    and #$FE
+    cmp #$40
+    beq :+
+    ldx #1
+    jsr fail
+:   iny
+    cpy #10
+    bne loop
+    lda READS + 8
+    EXPECT_A $40, 2
+    lda READS + 9
+    EXPECT_A $40, 2
+    rts
+.endproc
+
+; One row per button: its name, then "HELD" or "----".
+.proc show
+    lda BUTTONS
+    sta tmp
+    ldx #0
+row:
+    lda row_high, x
+    sta PPUADDR
+    lda row_low, x
+    sta PPUADDR
+    txa
+    asl a
+    asl a
+    asl a
+    tay
+    lda #8
+    sta tmp + 1
+:   lda names, y
+    sta PPUDATA
+    iny
+    dec tmp + 1
+    bne :-
+    ldy #0
+    lsr tmp
+    bcc :+
+    ldy #4
+:   lda #4
+    sta tmp + 1
+:   lda states, y
+    sta PPUDATA
+    iny
+    dec tmp + 1
+    bne :-
+    inx
+    cpx #8
+    bne row
+    PRINT NT(4, 16), bits_text
+    lda BUTTONS
+    jmp print_hex
+.endproc
+
+.proc nmi
+    inc frame_ready
+    rti
+.endproc
+
+.segment "RODATA"
+palette: .byte $0F, $30, $10, $00, $0F, $16, $27, $30
+title:   .asciiz "JOYPAD 1 AT $4016"
+names:   .byte "A       B       SELECT  START   UP      DOWN    LEFT    RIGHT   "
+states:  .byte "----HELD"
+bits_text: .asciiz "BITS $"
+row_low:  .lobytes NT(4, 6), NT(4, 7), NT(4, 8), NT(4, 9)
+          .lobytes NT(4, 10), NT(4, 11), NT(4, 12), NT(4, 13)
+row_high: .hibytes NT(4, 6), NT(4, 7), NT(4, 8), NT(4, 9)
+          .hibytes NT(4, 10), NT(4, 11), NT(4, 12), NT(4, 13)
+
+VECTORS nmi, reset
+
+.segment "CHARS"
+.include "chr.inc"

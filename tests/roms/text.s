@@ -1,0 +1,105 @@
+; Text in a name table, drawn with the font of the character data. The text
+; goes to name table 1 ($2400) and a decoy to name table 0; the picture shows
+; table 1 ($2000 bits 0-1 = 1), so a renderer that ignores the choice, or
+; tables that mirror each other, show the decoy.
+;
+; Checks:
+;   1  a line of text reads back from name table 1
+;   2  writing name table 1 leaves name table 0 as it was
+;   3  $3000 is memory of its own: a write there reads back and leaves
+;      name table 0 alone
+
+.include "nes.inc"
+
+INES_HEADER 1, 1, $00
+
+NT1 = $0400                     ; offset of name table 1 from table 0
+
+.segment "CODE"
+
+.proc reset
+    RESET_PROLOGUE
+    lda #CTRL_BG_1000
+    sta PPUCTRL
+    lda #' '
+    jsr fill_nametables
+    PRINT NT(8, 14), decoy
+
+    PRINT NT(10, 3) + NT1, title
+    PRINT NT(2, 6) + NT1, line1
+    PRINT NT(2, 7) + NT1, line2
+    PRINT NT(2, 9) + NT1, pangram1
+    PRINT NT(2, 10) + NT1, pangram2
+    PRINT NT(2, 12) + NT1, digits
+    PRINT NT(2, 14) + NT1, symbols1
+    PRINT NT(2, 15) + NT1, symbols2
+    PRINT NT(0, 29) + NT1, bottom
+
+    ; 1
+    SET_PPU_ADDR NT(2, 9) + NT1
+    lda PPUDATA
+    ldy #0
+:   lda PPUDATA
+    cmp pangram1, y
+    bne wrong1
+    iny
+    cpy #pangram1_end - pangram1 - 1
+    bne :-
+    beq check2
+wrong1:
+    ldx #1
+    jsr fail
+
+    ; 2: the decoy's first letter is still there
+check2:
+    SET_PPU_ADDR NT(8, 14)
+    lda PPUDATA
+    lda PPUDATA
+    EXPECT_A 'W', 2
+
+    ; 3
+    SET_PPU_ADDR $3000 + 32 * 14 + 8
+    lda #'#'
+    sta PPUDATA
+    SET_PPU_ADDR $3000 + 32 * 14 + 8
+    lda PPUDATA
+    lda PPUDATA
+    EXPECT_A '#', 3
+    SET_PPU_ADDR NT(8, 14)
+    lda PPUDATA
+    lda PPUDATA
+    EXPECT_A 'W', 3
+
+    LOAD_PALETTE palette
+    lda #>(NT(2, 26) + NT1)
+    ldx #<(NT(2, 26) + NT1)
+    jsr report_at
+    lda #CTRL_BG_1000 | 1
+    sta PPUCTRL
+    lda #MASK_BG
+    sta PPUMASK
+    jmp idle
+.endproc
+
+.proc nmi
+    rti
+.endproc
+
+.segment "RODATA"
+palette:  .byte $0F, $30, $10, $00, $0F, $16, $27, $30
+decoy:    .asciiz "WRONG NAME TABLE"
+title:    .asciiz "NAME TABLE TEXT"
+line1:    .asciiz "EVERY TILE HERE COMES FROM"
+line2:    .asciiz "NAME TABLE 1 AT $2400."
+pangram1: .asciiz "THE QUICK BROWN FOX JUMPS"
+pangram1_end:
+pangram2: .asciiz "OVER THE LAZY DOG."
+digits:   .asciiz "0123456789"
+symbols1: .byte "!", $22, "#$%&'()*+,-./:;<=>?@", 0
+symbols2: .byte "[", $5C, "]^_", 0
+bottom:   .asciiz "ROW 29 IS THE LAST ONE DRAWN...."
+
+VECTORS nmi, reset
+
+.segment "CHARS"
+.include "chr.inc"
