@@ -1,5 +1,7 @@
 #include "cpu/cpu.h"
 
+#include "cpu/internal.h"
+
 int16_t CPU_A = 0, CPU_X = 0, CPU_Y = 0;
 int16_t CPU_S = 0;
 int32_t CPU_PC = 0;
@@ -12,3 +14,10 @@ int16_t CPU_Cycles = 0;
 int16_t CurOpcode = 0;
 int32_t EffAddr = 0;
 int16_t BranchOffset = 0;
+
+int16_t CPU_ComposeStatus() {
+    return cpu::ComposeStatus();
+}
+void CPU_DecomposeStatus(int16_t p) {
+    cpu::DecomposeStatus(p);
+}
