@@ -250,13 +250,9 @@ std::string Rewrite(std::string_view old, const std::string& section, const std:
     return out;
 }
 
-bool DefaultFileWriter(int fd, const char* data, size_t size) {
-    return WriteAllAndSync(fd, data, size);
-}
-
 } // namespace
 
-IniFileWriter Ini_FileWriter = DefaultFileWriter;
+IniFileWriter Ini_FileWriter = WriteAllAndSync;
 
 std::string Ini_Path() {
     return ProgramFolder() + "/" + kIniFileName;
