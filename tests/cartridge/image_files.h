@@ -21,15 +21,15 @@ inline uint8_t DataByte(size_t i) {
     return static_cast<uint8_t>((i * 7 + i / 251) & 0xFF);
 }
 
-struct ImageSpec {
+struct ImageLayout {
     uint8_t prg = 1, chr = 1, flags6 = 0, flags7 = 0;
     std::string id = "NES";
     uint8_t eof = 0x1A;
-    long dataBytes = -1; // how many data bytes the file holds; -1: all the header announces
+    long dataBytes = -1;      // how many data bytes the file holds; -1: all the header announces
     std::string trailer = {}; // appended after the data when not empty
 };
 
-inline Bytes MakeImage(const ImageSpec& s) {
+inline Bytes MakeImage(const ImageLayout& s) {
     Bytes b(16, 0);
     for (size_t i = 0; i < 3 && i < s.id.size(); ++i)
         b[i] = static_cast<uint8_t>(s.id[i]);

@@ -46,7 +46,7 @@ class ReaderTest : public ImageFolder {
 TEST_F(ReaderTest, Outcomes) {
     struct Row {
         const char* what;
-        ImageSpec spec;
+        ImageLayout layout;
         bool result;
         int32_t imageBytes, dataLength;
         std::string title;
@@ -82,7 +82,7 @@ TEST_F(ReaderTest, Outcomes) {
     for (bool loadData : {false, true}) {
         for (const Row& r : rows) {
             SCOPED_TRACE(std::string(r.what) + (loadData ? ", with data" : ", header only"));
-            const Bytes file = MakeImage(r.spec);
+            const Bytes file = MakeImage(r.layout);
             Choose("GAME.NES", file);
             ROM_Image.assign(3, 0xEE);
             EXPECT_EQ(ROM_ReadImage(loadData), r.result);
@@ -90,9 +90,9 @@ TEST_F(ReaderTest, Outcomes) {
             EXPECT_EQ(ROM_ImageBytes, r.imageBytes);
             EXPECT_EQ(ROM_DataLength, r.dataLength);
             EXPECT_EQ(ROM_Title, r.title);
-            EXPECT_EQ(ROM_Header.ID, r.spec.id);
-            EXPECT_EQ(ROM_Header.PRGCount, r.spec.prg);
-            EXPECT_EQ(ROM_Header.CHRCount, r.spec.chr);
+            EXPECT_EQ(ROM_Header.ID, r.layout.id);
+            EXPECT_EQ(ROM_Header.PRGCount, r.layout.prg);
+            EXPECT_EQ(ROM_Header.CHRCount, r.layout.chr);
             if (!loadData) {
                 EXPECT_EQ(ROM_Image, Bytes(3, 0xEE)) << "the image must be left as it was";
                 continue;

@@ -87,7 +87,7 @@ TEST_F(LoaderTest, PlacesBanksByTheirCounts) {
     enum Prg { kNone, kMirrored, kWhole };
     struct Row {
         const char* what;
-        ImageSpec spec;
+        ImageLayout layout;
         Prg prg;
         long chrFrom; // offset in the image of the placed 8 KB, -1 when none is
     };
@@ -111,9 +111,9 @@ TEST_F(LoaderTest, PlacesBanksByTheirCounts) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         Fresh();
-        const Bytes file = MakeImage(r.spec);
+        const Bytes file = MakeImage(r.layout);
         Bytes image(file.begin() + 16, file.end());
-        image.resize(static_cast<size_t>((r.spec.chr + 2 * r.spec.prg) * 8192), 0);
+        image.resize(static_cast<size_t>((r.layout.chr + 2 * r.layout.prg) * 8192), 0);
         CpuMemory cpu = Cpu();
         PpuMemory ppu = Ppu();
         if (r.prg == kMirrored)
@@ -143,8 +143,8 @@ TEST_F(LoaderTest, PlacesBanksByTheirCounts) {
 }
 
 TEST_F(LoaderTest, OneBankFillsBothHalvesAndStartsAtItsVector) {
-    ImageSpec spec;
-    Bytes file = MakeImage(spec);
+    ImageLayout layout;
+    Bytes file = MakeImage(layout);
     file[16 + 0x3FFC] = 0x34;
     file[16 + 0x3FFD] = 0xC1;
     Choose("ONE.NES", file);
