@@ -37,9 +37,10 @@ TEST_F(DisassembleTest, OneLinePerInstruction) {
     };
     for (const auto& k : cases) {
         SetUp();
-        CPU_X = 0x55;  // an indexed operand shows the base only
+        CPU_X = 0x55; // an indexed operand shows the base only
         int a = k.at;
-        for (int b : k.bytes) CPU_Memory[a++] = static_cast<int16_t>(b);
+        for (int b : k.bytes)
+            CPU_Memory[a++] = static_cast<int16_t>(b);
         CPU_PC = k.at;
         EXPECT_EQ(CPU_Disassemble(), k.text);
         EXPECT_EQ(CPU_PC, k.pcAfter) << k.text;
@@ -51,9 +52,10 @@ TEST_F(DisassembleTest, SuccessiveCallsWalkForward) {
     Place(0xC000, {0xA9, 0x10, 0x8D, 0x00, 0x20, 0xEA, 0xD0, 0xF8});
     const char* lines[] = {"C000 A9 10    : LDA #$10", "C002 8D 00 20 : STA $2000",
                            "C005 EA       : NOP ", "C006 D0 F8    : BNE $C000"};
-    for (const char* line : lines) EXPECT_EQ(CPU_Disassemble(), line);
+    for (const char* line : lines)
+        EXPECT_EQ(CPU_Disassemble(), line);
     EXPECT_EQ(CPU_PC, 0xC008);
-    EXPECT_EQ(CPU_A, 0);  // nothing ran
+    EXPECT_EQ(CPU_A, 0); // nothing ran
 }
 
 using RegisterTextTest = CpuTest;
@@ -64,7 +66,8 @@ TEST_F(RegisterTextTest, ThreeLinesJoinedByCrLf) {
         const char* text;
     };
     const Case cases[] = {
-        {0xC000, 0xFF, 0, 0, 0, 0x00, "PC=$C000    SP=$01FF\r\nAC=$00 XR=$00 YR=$00\r\n   flags= nv-bdizc"},
+        {0xC000, 0xFF, 0, 0, 0, 0x00,
+         "PC=$C000    SP=$01FF\r\nAC=$00 XR=$00 YR=$00\r\n   flags= nv-bdizc"},
         {0x0005, 0x00, 0x0F, 0xA0, 0x01, 0xFF,
          "PC=$0005    SP=$0100\r\nAC=$0F XR=$A0 YR=$01\r\n   flags= NV-BDIZC"},
         {0x8001, 0xFD, 0xFF, 0x10, 0xEE, 0x95,
@@ -86,9 +89,9 @@ TEST_F(RegisterTextTest, AfterResetAndAfterBreak) {
     CPU_Reset();
     EXPECT_EQ(CPU_RegisterText(),
               "PC=$C000    SP=$01FF\r\nAC=$00 XR=$00 YR=$00\r\n   flags= nv-bdizc");
-    Step();  // BRK at $C000
+    Step(); // BRK at $C000
     EXPECT_EQ(CPU_RegisterText(),
               "PC=$D000    SP=$01FC\r\nAC=$00 XR=$00 YR=$00\r\n   flags= nv-BdIzc");
 }
 
-}  // namespace
+} // namespace

@@ -18,8 +18,9 @@ class FaultTest : public CpuTest {
     // The faulting instruction at $C000, then a store that must never happen.
     void ExpectEnds(std::initializer_list<int> code, const std::string& text) {
         int a = 0xC000;
-        for (int b : code) CPU_Memory[a++] = static_cast<int16_t>(b);
-        Place(a, {0x8D, 0x00, 0x03, 0x8D, 0x01, 0x03});  // STA $0300; STA $0301
+        for (int b : code)
+            CPU_Memory[a++] = static_cast<int16_t>(b);
+        Place(a, {0x8D, 0x00, 0x03, 0x8D, 0x01, 0x03}); // STA $0300; STA $0301
         CPU_A = 0x55;
         EXPECT_THROW(CPU_Run(688), ProgramEnded);
         ASSERT_EQ(backend.messages.size(), 1u);
@@ -27,7 +28,8 @@ class FaultTest : public CpuTest {
         EXPECT_EQ(backend.messages[0].caption, "Quillaro");
         EXPECT_EQ(backend.messages[0].icon, MsgIcon::None);
         EXPECT_EQ(CPU_Memory[0x0300], 0);
-        for (const BusAccess& access : BusLog) EXPECT_NE(access.kind, BusAccess::Write);
+        for (const BusAccess& access : BusLog)
+            EXPECT_NE(access.kind, BusAccess::Write);
     }
 
     HeadlessBackend backend;
@@ -41,17 +43,18 @@ TEST_F(FaultTest, UnlistedOpcodeNamesItInHex) {
     const Case cases[] = {{0x02, "2"}, {0xFF, "FF"}, {0x1A, "1A"}, {0x80, "80"}, {0x89, "89"}};
     for (const auto& k : cases) {
         SetUp();
-        ExpectEnds({k.opcode},
-                   std::string("Oh my god ! O opcode: ") + k.hex +
-                       " tipo, ainda n\xC3\xA3o foi reconhecido/emulado, e n\xC3\xA3o funciona ...");
-        EXPECT_EQ(CPU_PC, 0xC001);  // the fetch has moved past the opcode
-        EXPECT_EQ(CPU_Cycles, 0);   // and added its 0 cycles
+        ExpectEnds(
+            {k.opcode},
+            std::string("Oh my god ! O opcode: ") + k.hex +
+                " tipo, ainda n\xC3\xA3o foi reconhecido/emulado, e n\xC3\xA3o funciona ...");
+        EXPECT_EQ(CPU_PC, 0xC001); // the fetch has moved past the opcode
+        EXPECT_EQ(CPU_Cycles, 0);  // and added its 0 cycles
         TearDown();
     }
 }
 
 TEST_F(FaultTest, UnlistedOpcodeAfterOtherInstructions) {
-    Place(0xC000, {0xE8, 0xE8, 0x02, 0x8D, 0x00, 0x03});  // INX; INX; $02; STA $0300
+    Place(0xC000, {0xE8, 0xE8, 0x02, 0x8D, 0x00, 0x03}); // INX; INX; $02; STA $0300
     CPU_A = 0x55;
     EXPECT_THROW(CPU_Run(688), ProgramEnded);
     EXPECT_EQ(CPU_X, 2);
@@ -75,7 +78,8 @@ TEST_F(FaultTest, DecimalAddAndSubtract) {
     for (const auto& k : cases) {
         SetUp();
         int a = 0xC000;
-        for (int b : k.code) CPU_Memory[a++] = static_cast<int16_t>(b);
+        for (int b : k.code)
+            CPU_Memory[a++] = static_cast<int16_t>(b);
         Place(a, {0x8D, 0x00, 0x03});
         CPU_A = 0x55;
         EXPECT_THROW(CPU_Run(688), ProgramEnded);
@@ -83,7 +87,7 @@ TEST_F(FaultTest, DecimalAddAndSubtract) {
         EXPECT_EQ(backend.messages[0].text, k.text);
         EXPECT_EQ(backend.messages[0].caption, "Quillaro");
         EXPECT_EQ(backend.messages[0].icon, MsgIcon::None);
-        EXPECT_TRUE(BusLog.empty()) << k.text;  // not even the operand read
+        EXPECT_TRUE(BusLog.empty()) << k.text; // not even the operand read
         EXPECT_EQ(CPU_A, 0x55);
         EXPECT_EQ(CPU_Memory[0x0300], 0);
         TearDown();
@@ -113,4 +117,4 @@ TEST(FaultDeathTest, UnlistedOpcodeEndsTheProcess) {
         ::testing::ExitedWithCode(7), "");
 }
 
-}  // namespace
+} // namespace

@@ -38,5 +38,6 @@ void CpuTest::SetUp() {
 }
 
 void CpuTest::Place(int address, std::initializer_list<int> bytes) {
-    for (int b : bytes) CPU_Memory[address++] = static_cast<int16_t>(b);
+    for (int b : bytes)
+        CPU_Memory[address++] = static_cast<int16_t>(b);
 }

@@ -15,15 +15,19 @@
 struct BusAccess {
     enum Kind { Read, Write } kind;
     int32_t address;
-    int value;  // the value written, or the value the read returned
+    int value; // the value written, or the value the read returned
     bool operator==(const BusAccess&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const BusAccess& a);
 
 extern std::vector<BusAccess> BusLog;
 
-inline BusAccess R(int32_t address, int value) { return {BusAccess::Read, address, value}; }
-inline BusAccess W(int32_t address, int value) { return {BusAccess::Write, address, value}; }
+inline BusAccess R(int32_t address, int value) {
+    return {BusAccess::Read, address, value};
+}
+inline BusAccess W(int32_t address, int value) {
+    return {BusAccess::Write, address, value};
+}
 
 // Clean processor state (all zero, S = $FF, PC = $C000), the opcode table
 // built, memory cleared and the bus log empty.

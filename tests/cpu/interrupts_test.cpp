@@ -17,7 +17,7 @@ TEST_F(InterruptTest, ResetLoadsVectorAndKeepsBMemoryAndCycles) {
         EXPECT_EQ(CPU_PC, 0xC000);
         EXPECT_EQ(CPU_S, 0xFF);
         EXPECT_EQ(CPU_A | CPU_X | CPU_Y, 0);
-        EXPECT_EQ(Flags(), b ? 0x10 : 0x00);  // I ends clear too
+        EXPECT_EQ(Flags(), b ? 0x10 : 0x00); // I ends clear too
         EXPECT_EQ(Flag_B, b);
         EXPECT_EQ(CPU_Memory[0x0300], 0x77);
         EXPECT_EQ(CPU_Cycles, 42);
@@ -33,8 +33,8 @@ TEST_F(InterruptTest, NmiPushesPcAndStatusWithBClear) {
     const Case cases[] = {
         {0xC123, 0xFF, 0x03, {0x01FF, 0x01FE, 0x01FD}, {0xC1, 0x23, 0x03}, 0xFC},
         {0xC123, 0x01, 0x03, {0x0101, 0x0100, 0x01FF}, {0xC1, 0x23, 0x03}, 0xFE},
-        {0x8000, 0xFF, 0x04, {0x01FF, 0x01FE, 0x01FD}, {0x80, 0x00, 0x04}, 0xFC},  // I set: taken
-        {0x8000, 0xFF, 0xDF, {0x01FF, 0x01FE, 0x01FD}, {0x80, 0x00, 0xCF}, 0xFC},  // bit 4 clear
+        {0x8000, 0xFF, 0x04, {0x01FF, 0x01FE, 0x01FD}, {0x80, 0x00, 0x04}, 0xFC}, // I set: taken
+        {0x8000, 0xFF, 0xDF, {0x01FF, 0x01FE, 0x01FD}, {0x80, 0x00, 0xCF}, 0xFC}, // bit 4 clear
     };
     for (const auto& k : cases) {
         SetUp();
@@ -45,7 +45,8 @@ TEST_F(InterruptTest, NmiPushesPcAndStatusWithBClear) {
         CPU_Cycles = 7;
         CPU_NMI();
         SCOPED_TRACE(testing::Message() << std::hex << k.pc << " S=" << k.s << " P=" << k.flags);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(CPU_Memory[k.at[i]], k.pushed[i]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(CPU_Memory[k.at[i]], k.pushed[i]);
         EXPECT_EQ(CPU_S, k.sAfter);
         EXPECT_EQ(CPU_PC, 0x9234);
         EXPECT_EQ(Flag_I, -1);
@@ -57,7 +58,7 @@ TEST_F(InterruptTest, NmiPushesPcAndStatusWithBClear) {
 
 TEST_F(InterruptTest, ReturnFromNmiRestoresFlagsAndPc) {
     Place(0xFFFA, {0x00, 0x90});
-    Place(0x9000, {0x78, 0x40});  // SEI; RTI
+    Place(0x9000, {0x78, 0x40}); // SEI; RTI
     CPU_PC = 0xC123;
     SetFlags(0x81);
     CPU_NMI();
@@ -76,4 +77,4 @@ TEST_F(InterruptTest, ProgramCounterAccessors) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -7,21 +7,27 @@ namespace {
 
 struct ModeCase {
     const char* name;
-    std::vector<int> code;  // placed at $C000
+    std::vector<int> code; // placed at $C000
     int x, y;
-    std::vector<std::pair<int, int>> memory;  // (address, byte)
+    std::vector<std::pair<int, int>> memory; // (address, byte)
     int effAddr;
     int pcAfter;
 };
+
+void PrintTo(const ModeCase& k, std::ostream* os) {
+    *os << k.name;
+}
 
 class ModeTest : public CpuTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(ModeTest, LoadsFromEffectiveAddress) {
     const ModeCase& k = GetParam();
     int a = 0xC000;
-    for (int b : k.code) CPU_Memory[a++] = static_cast<int16_t>(b);
-    for (auto [addr, v] : k.memory) CPU_Memory[addr] = static_cast<int16_t>(v);
-    CPU_Memory[k.effAddr] = 0x5A;  // what the load must find
+    for (int b : k.code)
+        CPU_Memory[a++] = static_cast<int16_t>(b);
+    for (auto [addr, v] : k.memory)
+        CPU_Memory[addr] = static_cast<int16_t>(v);
+    CPU_Memory[k.effAddr] = 0x5A; // what the load must find
     CPU_X = static_cast<int16_t>(k.x);
     CPU_Y = static_cast<int16_t>(k.y);
 
@@ -30,7 +36,7 @@ TEST_P(ModeTest, LoadsFromEffectiveAddress) {
     EXPECT_EQ(EffAddr, k.effAddr);
     EXPECT_EQ(CPU_PC, k.pcAfter);
     ASSERT_EQ(BusLog, (std::vector<BusAccess>{R(k.effAddr, 0x5A)}));
-    EXPECT_EQ(k.code[0] == 0xB6 ? CPU_X : CPU_A, 0x5A);  // $B6 is LDX
+    EXPECT_EQ(k.code[0] == 0xB6 ? CPU_X : CPU_A, 0x5A); // $B6 is LDX
 }
 
 const ModeCase kModes[] = {
@@ -51,7 +57,12 @@ const ModeCase kModes[] = {
      {{0xFF, 0x34}, {0x100, 0x12}, {0x00, 0x77}},
      0x1234,
      0xC002},
-    {"IndexedIndirectIndexWraps", {0xA1, 0xF0}, 0x15, 0, {{0x05, 0x00}, {0x06, 0x03}}, 0x0300,
+    {"IndexedIndirectIndexWraps",
+     {0xA1, 0xF0},
+     0x15,
+     0,
+     {{0x05, 0x00}, {0x06, 0x03}},
+     0x0300,
      0xC002},
     {"IndirectIndexed", {0xB1, 0x10}, 0, 0x05, {{0x10, 0x00}, {0x11, 0x03}}, 0x0305, 0xC002},
     {"IndirectIndexedPointerAtFF",
@@ -61,7 +72,12 @@ const ModeCase kModes[] = {
      {{0xFF, 0xFF}, {0x100, 0x12}, {0x00, 0x77}},
      0x1300,
      0xC002},
-    {"IndirectIndexedWrapsAtTop", {0xB1, 0x20}, 0, 0x20, {{0x20, 0xF0}, {0x21, 0xFF}}, 0x0010,
+    {"IndirectIndexedWrapsAtTop",
+     {0xB1, 0x20},
+     0,
+     0x20,
+     {{0x20, 0xF0}, {0x21, 0xFF}},
+     0x0010,
      0xC002},
 };
 
@@ -73,7 +89,7 @@ using IndirectJumpTest = CpuTest;
 TEST_F(IndirectJumpTest, PointerAtPageEndTakesHighByteFromNextPage) {
     Place(0xC000, {0x6C, 0xFF, 0x10});
     Place(0x10FF, {0x34, 0x12});
-    CPU_Memory[0x1000] = 0x99;  // what a page-wrapping pointer would use
+    CPU_Memory[0x1000] = 0x99; // what a page-wrapping pointer would use
     Step();
     EXPECT_EQ(CPU_PC, 0x1234);
     EXPECT_TRUE(BusLog.empty());
@@ -89,8 +105,8 @@ TEST_F(IndirectJumpTest, PointerAtFFFFTakesHighByteZero) {
 }
 
 TEST_F(IndirectJumpTest, JumpAndCallNeverTouchTheirTarget) {
-    Place(0xC000, {0x4C, 0x00, 0xD0});  // JMP $D000
-    Place(0xD000, {0x20, 0x00, 0xE0});  // JSR $E000
+    Place(0xC000, {0x4C, 0x00, 0xD0}); // JMP $D000
+    Place(0xD000, {0x20, 0x00, 0xE0}); // JSR $E000
     Step();
     Step();
     EXPECT_EQ(CPU_PC, 0xE000);
@@ -100,7 +116,7 @@ TEST_F(IndirectJumpTest, JumpAndCallNeverTouchTheirTarget) {
 // $83 is STA with a relative operand: the byte fills BranchOffset and A goes
 // to whatever EffAddr the previous instruction left.
 TEST_F(IndirectJumpTest, Opcode83StoresAtThePreviousEffectiveAddress) {
-    Place(0xC000, {0xAD, 0x00, 0x02, 0x83, 0x77});  // LDA $0200; $83 $77
+    Place(0xC000, {0xAD, 0x00, 0x02, 0x83, 0x77}); // LDA $0200; $83 $77
     CPU_Memory[0x0200] = 0x3C;
     Step();
     BusLog.clear();
@@ -114,7 +130,7 @@ TEST_F(IndirectJumpTest, Opcode83StoresAtThePreviousEffectiveAddress) {
 // and CPU_PC wraps to the bottom of memory.
 TEST_F(IndirectJumpTest, OperandAtTopOfMemoryWraps) {
     CPU_PC = 0xFFFE;
-    Place(0xFFFE, {0xAD, 0x34});  // LDA $0034 (high byte from 65536)
+    Place(0xFFFE, {0xAD, 0x34}); // LDA $0034 (high byte from 65536)
     CPU_Memory[0x0034] = 0x66;
     Step();
     EXPECT_EQ(EffAddr, 0x0034);
@@ -125,7 +141,7 @@ TEST_F(IndirectJumpTest, OperandAtTopOfMemoryWraps) {
 TEST_F(IndirectJumpTest, FetchAtFFFFContinuesAtZero) {
     CPU_PC = 0xFFFF;
     Place(0xFFFF, {0xEA});
-    Place(0x0000, {0xE8});  // INX
+    Place(0x0000, {0xE8}); // INX
     Step();
     EXPECT_EQ(CPU_PC, 0x0000);
     Step();
@@ -133,4 +149,4 @@ TEST_F(IndirectJumpTest, FetchAtFFFFContinuesAtZero) {
     EXPECT_EQ(CPU_PC, 0x0001);
 }
 
-}  // namespace
+} // namespace

@@ -45,7 +45,8 @@ TEST_F(OpcodeTableTest, ListedEntriesAreWellFormedAndCostAtLeastTwo) {
         EXPECT_GE(e.AddrMode, 1);
         EXPECT_LE(e.AddrMode, 12);
         EXPECT_GE(e.Cycles, 2);
-        for (char ch : std::string(e.Mnemonic)) EXPECT_TRUE(std::isupper(ch));
+        for (char ch : std::string(e.Mnemonic))
+            EXPECT_TRUE(std::isupper(ch));
     }
     EXPECT_EQ(listed, 152);
 }
@@ -56,9 +57,11 @@ TEST_F(OpcodeTableTest, ImmediateFormsCostThreeAndZeroPageStoresTwo) {
         EXPECT_EQ(OpcodeTable[op].AddrMode, AM_IMM) << op;
         EXPECT_EQ(OpcodeTable[op].Cycles, 3) << op;
     }
-    for (int op : {0x84, 0x85, 0x86}) EXPECT_EQ(OpcodeTable[op].Cycles, 2) << op;
+    for (int op : {0x84, 0x85, 0x86})
+        EXPECT_EQ(OpcodeTable[op].Cycles, 2) << op;
     int immediates = 0;
-    for (const OpcodeEntry& e : OpcodeTable) immediates += e.AddrMode == AM_IMM;
+    for (const OpcodeEntry& e : OpcodeTable)
+        immediates += e.AddrMode == AM_IMM;
     EXPECT_EQ(immediates, 11);
 }
 
@@ -71,7 +74,7 @@ TEST_F(OpcodeTableTest, GroupOneFollowsTheOpcodeLayout) {
     for (int a = 0; a < 8; ++a) {
         for (int b = 0; b < 8; ++b) {
             const int op = a << 5 | b << 2 | 1;
-            if (op == 0x89) continue;  // STA #imm does not exist
+            if (op == 0x89) continue; // STA #imm does not exist
             SCOPED_TRACE(op);
             EXPECT_STREQ(OpcodeTable[op].Mnemonic, names[a]);
             EXPECT_EQ(OpcodeTable[op].AddrMode, modes[b]);
@@ -99,4 +102,4 @@ TEST_F(OpcodeTableTest, BuildingAgainRestoresTheSameTable) {
     EXPECT_EQ(std::memcmp(before, OpcodeTable, sizeof before), 0);
 }
 
-}  // namespace
+} // namespace

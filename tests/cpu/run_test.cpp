@@ -14,20 +14,21 @@ TEST_F(RunTest, TargetOfOneRunsExactlyOneInstruction) {
         int result, pcAfter;
     };
     const Case cases[] = {
-        {{0xEA, 0xEA}, -1, 0xC001},              // NOP, 2 cycles
-        {{0xA9, 0x10, 0xEA}, -2, 0xC002},        // LDA #, 3
-        {{0x00, 0xEA}, -6, 0xD000},              // BRK, 7
-        {{0x85, 0x10, 0xEA}, -1, 0xC002},        // STA zp, 2
-        {{0x20, 0x00, 0xD0}, -5, 0xD000},        // JSR, 6
-        {{0xF0, 0x10, 0xEA}, -1, 0xC002},        // BEQ not taken, 2
-        {{0xD0, 0x10, 0xEA}, -2, 0xC012},        // BNE taken, 2 + 1
-        {{0x1E, 0x00, 0x02, 0xEA}, -6, 0xC003},  // ASL abs,X, 7
+        {{0xEA, 0xEA}, -1, 0xC001},             // NOP, 2 cycles
+        {{0xA9, 0x10, 0xEA}, -2, 0xC002},       // LDA #, 3
+        {{0x00, 0xEA}, -6, 0xD000},             // BRK, 7
+        {{0x85, 0x10, 0xEA}, -1, 0xC002},       // STA zp, 2
+        {{0x20, 0x00, 0xD0}, -5, 0xD000},       // JSR, 6
+        {{0xF0, 0x10, 0xEA}, -1, 0xC002},       // BEQ not taken, 2
+        {{0xD0, 0x10, 0xEA}, -2, 0xC012},       // BNE taken, 2 + 1
+        {{0x1E, 0x00, 0x02, 0xEA}, -6, 0xC003}, // ASL abs,X, 7
     };
     for (const auto& k : cases) {
         SetUp();
         Place(0xFFFE, {0x00, 0xD0});
         int a = 0xC000;
-        for (int b : k.code) CPU_Memory[a++] = static_cast<int16_t>(b);
+        for (int b : k.code)
+            CPU_Memory[a++] = static_cast<int16_t>(b);
         EXPECT_EQ(CPU_Run(1), k.result) << k.code[0];
         EXPECT_EQ(CPU_PC, k.pcAfter) << k.code[0];
     }
@@ -43,7 +44,7 @@ TEST_F(RunTest, BandOfNopsOverrunsByTwo) {
 // The frame loop passes the previous result plus 688: an overrun shortens the
 // next band, so over many bands the count stays close to 688 per band.
 TEST_F(RunTest, OverrunCarriesIntoTheNextBand) {
-    std::fill(CPU_Memory + 0x8000, CPU_Memory + 0xFFFF, 0xA5);  // LDA zp, 3 cycles each
+    std::fill(CPU_Memory + 0x8000, CPU_Memory + 0xFFFF, 0xA5); // LDA zp, 3 cycles each
     CPU_PC = 0x8000;
     int carry = 0;
     int cycles = 0;
@@ -74,4 +75,4 @@ TEST_F(RunTest, NegativeTargetRunsNothing) {
     EXPECT_EQ(CPU_Cycles, 0);
 }
 
-}  // namespace
+} // namespace

@@ -3,13 +3,13 @@
 
 namespace {
 
-constexpr int16_t S = -1;  // a set flag
-constexpr int16_t C = 0;   // a clear flag
+constexpr int16_t S = -1; // a set flag
+constexpr int16_t C = 0;  // a clear flag
 
 using SemanticsTest = CpuTest;
 
 struct ArithCase {
-    int opcode;  // immediate form
+    int opcode; // immediate form
     int a, m, carry;
     int result;
     int16_t c, v, n, z;
@@ -17,18 +17,12 @@ struct ArithCase {
 
 TEST_F(SemanticsTest, AddAndSubtractWithCarry) {
     const ArithCase cases[] = {
-        {0x69, 0x50, 0x50, 0, 0xA0, C, S, S, C},
-        {0x69, 0xFF, 0x01, 0, 0x00, S, C, C, S},
-        {0x69, 0x7F, 0x00, 1, 0x80, C, S, S, C},
-        {0x69, 0x80, 0xFF, 0, 0x7F, S, S, C, C},
-        {0x69, 0x01, 0x01, 1, 0x03, C, C, C, C},
-        {0x69, 0xFF, 0xFF, 1, 0xFF, S, C, S, C},
-        {0xE9, 0x00, 0x01, 1, 0xFF, C, C, S, C},
-        {0xE9, 0x05, 0x03, 0, 0x01, S, C, C, C},
-        {0xE9, 0x80, 0x01, 1, 0x7F, S, S, C, C},
-        {0xE9, 0xD0, 0xB0, 1, 0x20, S, C, C, C},
-        {0xE9, 0x50, 0xB0, 1, 0xA0, C, S, S, C},
-        {0xE9, 0x00, 0x00, 0, 0xFF, C, C, S, C},
+        {0x69, 0x50, 0x50, 0, 0xA0, C, S, S, C}, {0x69, 0xFF, 0x01, 0, 0x00, S, C, C, S},
+        {0x69, 0x7F, 0x00, 1, 0x80, C, S, S, C}, {0x69, 0x80, 0xFF, 0, 0x7F, S, S, C, C},
+        {0x69, 0x01, 0x01, 1, 0x03, C, C, C, C}, {0x69, 0xFF, 0xFF, 1, 0xFF, S, C, S, C},
+        {0xE9, 0x00, 0x01, 1, 0xFF, C, C, S, C}, {0xE9, 0x05, 0x03, 0, 0x01, S, C, C, C},
+        {0xE9, 0x80, 0x01, 1, 0x7F, S, S, C, C}, {0xE9, 0xD0, 0xB0, 1, 0x20, S, C, C, C},
+        {0xE9, 0x50, 0xB0, 1, 0xA0, C, S, S, C}, {0xE9, 0x00, 0x00, 0, 0xFF, C, C, S, C},
         {0xE9, 0x40, 0x40, 1, 0x00, S, C, C, S},
     };
     for (const auto& k : cases) {
@@ -37,8 +31,8 @@ TEST_F(SemanticsTest, AddAndSubtractWithCarry) {
         CPU_A = static_cast<int16_t>(k.a);
         Flag_C = k.carry ? S : C;
         Step();
-        SCOPED_TRACE(testing::Message() << std::hex << k.opcode << " A=" << k.a << " M=" << k.m
-                                        << " c=" << k.carry);
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << k.opcode << " A=" << k.a << " M=" << k.m << " c=" << k.carry);
         EXPECT_EQ(CPU_A, k.result);
         EXPECT_EQ(Flag_C, k.c);
         EXPECT_EQ(Flag_V, k.v);
@@ -82,7 +76,7 @@ TEST_F(SemanticsTest, BitTestsMemoryAgainstA) {
     const Case cases[] = {{0x0F, 0xF0, S, S, S}, {0x10, 0x10, C, C, C}, {0xFF, 0x40, C, C, S}};
     for (const auto& k : cases) {
         SetUp();
-        Place(0xC000, {0x24, 0x30});  // BIT $30
+        Place(0xC000, {0x24, 0x30}); // BIT $30
         CPU_Memory[0x30] = static_cast<int16_t>(k.m);
         CPU_A = static_cast<int16_t>(k.a);
         Step();
@@ -94,15 +88,14 @@ TEST_F(SemanticsTest, BitTestsMemoryAgainstA) {
 }
 
 struct ShiftCase {
-    int opcode;  // accumulator form
+    int opcode; // accumulator form
     int v, carry;
     int result;
     int16_t c, n, z;
 };
 const ShiftCase kShifts[] = {
-    {0x0A, 0x80, 0, 0x00, S, C, S}, {0x0A, 0x41, 1, 0x82, C, S, C},
-    {0x4A, 0x01, 0, 0x00, S, C, S}, {0x4A, 0x81, 1, 0x40, S, C, C},
-    {0x2A, 0x80, 1, 0x01, S, C, C}, {0x2A, 0x40, 0, 0x80, C, S, C},
+    {0x0A, 0x80, 0, 0x00, S, C, S}, {0x0A, 0x41, 1, 0x82, C, S, C}, {0x4A, 0x01, 0, 0x00, S, C, S},
+    {0x4A, 0x81, 1, 0x40, S, C, C}, {0x2A, 0x80, 1, 0x01, S, C, C}, {0x2A, 0x40, 0, 0x80, C, S, C},
     {0x6A, 0x01, 0, 0x00, S, C, S}, {0x6A, 0x02, 1, 0x81, C, S, C},
 };
 
@@ -127,7 +120,7 @@ TEST_F(SemanticsTest, ShiftsAndRotatesOfA) {
 TEST_F(SemanticsTest, ShiftsAndRotatesOfMemoryReadOnceThenWriteOnce) {
     for (const auto& k : kShifts) {
         SetUp();
-        const int zp = k.opcode - 4;  // $06, $46, $26, $66
+        const int zp = k.opcode - 4; // $06, $46, $26, $66
         Place(0xC000, {zp, 0x44});
         CPU_Memory[0x44] = static_cast<int16_t>(k.v);
         CPU_A = 0x11;
@@ -159,7 +152,8 @@ TEST_F(SemanticsTest, IncrementAndDecrementMemory) {
     for (const auto& k : cases) {
         SetUp();
         int a = 0xC000;
-        for (int b : k.code) CPU_Memory[a++] = static_cast<int16_t>(b);
+        for (int b : k.code)
+            CPU_Memory[a++] = static_cast<int16_t>(b);
         CPU_X = static_cast<int16_t>(k.x);
         CPU_Memory[k.address] = static_cast<int16_t>(k.before);
         Step();
@@ -178,8 +172,10 @@ TEST_F(SemanticsTest, RegisterStepsWrapWithin8Bits) {
         int16_t n, z;
     };
     const Case cases[] = {
-        {0xCA, &CPU_X, 0x00, 0xFF, S, C}, {0xE8, &CPU_X, 0xFF, 0x00, C, S},
-        {0x88, &CPU_Y, 0x01, 0x00, C, S}, {0xC8, &CPU_Y, 0x7F, 0x80, S, C},
+        {0xCA, &CPU_X, 0x00, 0xFF, S, C},
+        {0xE8, &CPU_X, 0xFF, 0x00, C, S},
+        {0x88, &CPU_Y, 0x01, 0x00, C, S},
+        {0xC8, &CPU_Y, 0x7F, 0x80, S, C},
     };
     for (const auto& k : cases) {
         SetUp();
@@ -193,7 +189,7 @@ TEST_F(SemanticsTest, RegisterStepsWrapWithin8Bits) {
 }
 
 TEST_F(SemanticsTest, LoadsSetNZStoresChangeNoFlag) {
-    Place(0xC000, {0xA9, 0x00, 0xA2, 0x80, 0xA0, 0x01});  // LDA #0; LDX #$80; LDY #1
+    Place(0xC000, {0xA9, 0x00, 0xA2, 0x80, 0xA0, 0x01}); // LDA #0; LDX #$80; LDY #1
     Step();
     EXPECT_EQ(Flag_Z, S);
     EXPECT_EQ(Flag_N, C);
@@ -223,7 +219,7 @@ TEST_F(SemanticsTest, Transfers) {
         int a, x, y, s;
         int16_t* to;
         int expected;
-        int16_t z, n;  // expected Z, N; TXS leaves them as they were (Z set, N clear)
+        int16_t z, n; // expected Z, N; TXS leaves them as they were (Z set, N clear)
     };
     const Case cases[] = {
         {0xAA, 0x80, 0x01, 0x02, 0xF0, &CPU_X, 0x80, C, S},
@@ -260,7 +256,7 @@ TEST_F(SemanticsTest, PushStatusKeepsBAndIAsTheyStand) {
         Step();
         EXPECT_EQ(CPU_Memory[0x01FF], k.pushed) << k.flags;
         EXPECT_EQ(CPU_S, 0xFE);
-        EXPECT_EQ(Flags(), k.flags & 0xDF);  // PHP changes no flag
+        EXPECT_EQ(Flags(), k.flags & 0xDF); // PHP changes no flag
     }
 }
 
@@ -269,7 +265,8 @@ TEST_F(SemanticsTest, PullStatusLoadsAllSevenFlags) {
     Place(0x01FE, {0xFF, 0x20});
     CPU_S = 0xFD;
     Step();
-    for (int16_t f : {Flag_N, Flag_V, Flag_B, Flag_D, Flag_I, Flag_Z, Flag_C}) EXPECT_EQ(f, S);
+    for (int16_t f : {Flag_N, Flag_V, Flag_B, Flag_D, Flag_I, Flag_Z, Flag_C})
+        EXPECT_EQ(f, S);
     Step();
     EXPECT_EQ(Flags(), 0x00);
     EXPECT_EQ(CPU_S, 0xFF);
@@ -286,8 +283,8 @@ TEST_F(SemanticsTest, PullASetsZero) {
 }
 
 TEST_F(SemanticsTest, CallAndReturn) {
-    Place(0xC000, {0x20, 0x00, 0xD0});  // JSR $D000
-    Place(0xD000, {0x60});              // RTS
+    Place(0xC000, {0x20, 0x00, 0xD0}); // JSR $D000
+    Place(0xD000, {0x60});             // RTS
     EXPECT_EQ(Step(), 1 - 6);
     EXPECT_EQ(CPU_PC, 0xD000);
     EXPECT_EQ(CPU_Memory[0x01FF], 0xC0);
@@ -310,20 +307,20 @@ TEST_F(SemanticsTest, ReturnAddressWrapsPastFFFF) {
 TEST_F(SemanticsTest, BreakAndReturnFromInterrupt) {
     Place(0xC000, {0x00});
     Place(0xFFFE, {0x00, 0xD0});
-    Place(0xD000, {0x40});  // RTI
-    SetFlags(0x83);         // N, Z, C; I clear
+    Place(0xD000, {0x40}); // RTI
+    SetFlags(0x83);        // N, Z, C; I clear
     EXPECT_EQ(Step(), 1 - 7);
     EXPECT_EQ(CPU_PC, 0xD000);
     EXPECT_EQ(CPU_Memory[0x01FF], 0xC0);
     EXPECT_EQ(CPU_Memory[0x01FE], 0x01);
-    EXPECT_EQ(CPU_Memory[0x01FD], 0x93);  // bit 4 set, bit 2 = I before (clear)
+    EXPECT_EQ(CPU_Memory[0x01FD], 0x93); // bit 4 set, bit 2 = I before (clear)
     EXPECT_EQ(Flag_B, S);
     EXPECT_EQ(Flag_I, S);
     EXPECT_EQ(CPU_S, 0xFC);
 
     EXPECT_EQ(Step(), 1 - 6);
-    EXPECT_EQ(CPU_PC, 0xC001);  // the byte after BRK, not two on
-    EXPECT_EQ(Flags(), 0x93);   // B stays set: the pulled byte has bit 4
+    EXPECT_EQ(CPU_PC, 0xC001); // the byte after BRK, not two on
+    EXPECT_EQ(Flags(), 0x93);  // B stays set: the pulled byte has bit 4
     EXPECT_EQ(CPU_S, 0xFF);
     EXPECT_TRUE(BusLog.empty());
 }
@@ -358,10 +355,10 @@ TEST_F(SemanticsTest, BranchesTakenCostOneMore) {
         bool taken;
     };
     const Case cases[] = {
-        {0x10, 0x00, true},  {0x10, 0x80, false}, {0x30, 0x80, true}, {0x30, 0x7F, false},
-        {0x50, 0x00, true},  {0x50, 0x40, false}, {0x70, 0x40, true}, {0x70, 0xBF, false},
-        {0x90, 0x00, true},  {0x90, 0x01, false}, {0xB0, 0x01, true}, {0xB0, 0xFE, false},
-        {0xD0, 0x00, true},  {0xD0, 0x02, false}, {0xF0, 0x02, true}, {0xF0, 0xFD, false},
+        {0x10, 0x00, true}, {0x10, 0x80, false}, {0x30, 0x80, true}, {0x30, 0x7F, false},
+        {0x50, 0x00, true}, {0x50, 0x40, false}, {0x70, 0x40, true}, {0x70, 0xBF, false},
+        {0x90, 0x00, true}, {0x90, 0x01, false}, {0xB0, 0x01, true}, {0xB0, 0xFE, false},
+        {0xD0, 0x00, true}, {0xD0, 0x02, false}, {0xF0, 0x02, true}, {0xF0, 0xFD, false},
     };
     for (const auto& k : cases) {
         SetUp();
@@ -379,12 +376,15 @@ TEST_F(SemanticsTest, BranchTargetsWrapTo16Bits) {
     struct Case {
         int at, offset, target;
     };
-    const Case cases[] = {{0x0000, 0x80, 0xFF82}, {0xFFFE, 0x05, 0x0005}, {0xFFF0, 0x7F, 0x0071},
-                          {0xC000, 0x80, 0xBF82}, {0xC000, 0x7F, 0xC081}};
+    const Case cases[] = {{0x0000, 0x80, 0xFF82},
+                          {0xFFFE, 0x05, 0x0005},
+                          {0xFFF0, 0x7F, 0x0071},
+                          {0xC000, 0x80, 0xBF82},
+                          {0xC000, 0x7F, 0xC081}};
     for (const auto& k : cases) {
         SetUp();
         CPU_PC = k.at;
-        Place(k.at, {0xD0, k.offset});  // BNE, Z clear
+        Place(k.at, {0xD0, k.offset}); // BNE, Z clear
         Step();
         EXPECT_EQ(CPU_PC, k.target) << std::hex << k.at << " " << k.offset;
     }
@@ -392,8 +392,8 @@ TEST_F(SemanticsTest, BranchTargetsWrapTo16Bits) {
 
 TEST_F(SemanticsTest, BranchToItselfCostsThreeCyclesPerPass) {
     Place(0xC000, {0xD0, 0xFE});
-    EXPECT_EQ(CPU_Run(29), 29 - 30);  // ten passes
+    EXPECT_EQ(CPU_Run(29), 29 - 30); // ten passes
     EXPECT_EQ(CPU_PC, 0xC000);
 }
 
-}  // namespace
+} // namespace

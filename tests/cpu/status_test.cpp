@@ -17,7 +17,7 @@ TEST_F(StatusTest, ComposesBit5AsZero) {
         {0, 0, 0, 0, 0, 0, 0, 0x00},
         {0, -1, 0, -1, 0, -1, 0, 0x4A},
         {0, 0, -1, 0, -1, 0, 0, 0x14},
-        {1, 0, 0, 0, 0, 0, 1, 0x81},  // any nonzero value counts as set
+        {1, 0, 0, 0, 0, 0, 1, 0x81}, // any nonzero value counts as set
     };
     for (const auto& k : cases) {
         Flag_N = k.n, Flag_V = k.v, Flag_B = k.b, Flag_D = k.d;
@@ -55,7 +55,7 @@ TEST_F(StatusTest, DecomposesIntoZeroOrMinusOneIgnoringBit5) {
 TEST_F(StatusTest, StackWrapsWithinPageOne) {
     CPU_S = 0x00;
     CPU_A = 0x42;
-    Place(0xC000, {0x48, 0xA9, 0x00, 0x68});  // PHA; LDA #0; PLA
+    Place(0xC000, {0x48, 0xA9, 0x00, 0x68}); // PHA; LDA #0; PLA
     Step();
     EXPECT_EQ(CPU_Memory[0x0100], 0x42);
     EXPECT_EQ(CPU_S, 0xFF);
@@ -63,18 +63,18 @@ TEST_F(StatusTest, StackWrapsWithinPageOne) {
     Step();
     EXPECT_EQ(CPU_A, 0x42);
     EXPECT_EQ(CPU_S, 0x00);
-    EXPECT_EQ(CPU_Memory[0x0200], 0);  // nothing left page 1
-    EXPECT_EQ(BusLog, (std::vector<BusAccess>{R(0xC002, 0)}));  // only LDA's operand
+    EXPECT_EQ(CPU_Memory[0x0200], 0);                          // nothing left page 1
+    EXPECT_EQ(BusLog, (std::vector<BusAccess>{R(0xC002, 0)})); // only LDA's operand
 }
 
 TEST_F(StatusTest, PullAtFFReadsPageStart) {
     CPU_S = 0xFF;
     CPU_Memory[0x0100] = 0x99;
-    Place(0xC000, {0x68});  // PLA
+    Place(0xC000, {0x68}); // PLA
     Step();
     EXPECT_EQ(CPU_A, 0x99);
     EXPECT_EQ(CPU_S, 0x00);
     EXPECT_EQ(Flag_N, -1);
 }
 
-}  // namespace
+} // namespace
