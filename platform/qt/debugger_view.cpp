@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kDisaTop = 64;
-constexpr double kDocumentMargin = 2;
+constexpr int kDocumentMargin = 2;
 
 QPlainTextEdit* TextBoxAt(QWidget* parent, TextBox& model, const QRect& place, const char* name) {
     auto* box = new QPlainTextEdit(parent);
@@ -35,12 +35,12 @@ QPlainTextEdit* TextBoxAt(QWidget* parent, TextBox& model, const QRect& place, c
 }  // namespace
 
 MarkRows DisaMarkRows(const QWidget& disa) {
-    // Lines of a plain-text box are ascent + descent high, stacked from the
-    // document margin inside the frame.
+    // Each line of a plain-text box is ascent + descent high, rounded up to
+    // whole pixels, stacked from the document margin inside the frame.
     const auto& box = static_cast<const QPlainTextEdit&>(disa);
-    const double line = QFontMetricsF(box.font()).height();
-    const double top = box.y() + box.frameWidth() + kDocumentMargin + 3 * line;
-    return {static_cast<int>(std::floor(top)) - 1, static_cast<int>(std::ceil(top + line))};
+    const int line = static_cast<int>(std::ceil(QFontMetricsF(box.font()).height()));
+    const int top = box.y() + box.frameWidth() + kDocumentMargin + 3 * line;
+    return {top - 1, top + line};
 }
 
 DebuggerView::DebuggerView(DebuggerWindow& model) {

@@ -185,16 +185,19 @@ QWidget* QtBackend::WidgetOf(const Window& model) const {
 }
 
 QMargins QtBackend::FrameMargins() const {
-    // Decorations are only known once a window is on screen; the main
-    // window's stand for every window of the program.
+    // Decorations are only known once a window is on screen; those of the
+    // main window (or else of any window up) stand for every window.
+    auto margins = [](const QWidget* w) {
+        const QRect outer = w->frameGeometry();
+        const QRect inner = w->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    };
     if (mainModel_) {
-        if (QWidget* w = WidgetOf(*mainModel_); w && w->isVisible()) {
-            const QRect outer = w->frameGeometry();
-            const QRect inner = w->geometry();
-            return {inner.left() - outer.left(), inner.top() - outer.top(),
-                    outer.right() - inner.right(), outer.bottom() - inner.bottom()};
-        }
+        if (QWidget* w = WidgetOf(*mainModel_); w && w->isVisible()) return margins(w);
     }
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow()) return margins(w);
     return {};
 }
 
@@ -216,8 +219,10 @@ QWidget* QtBackend::Create(Window& model, View& view) {
         model.Left = area.left() + (area.width() - model.Width) / 2;
         model.Top = area.top() + (area.height() - model.Height) / 2;
     }
+    const int defaultLeft = model.Left, defaultTop = model.Top;
     model.Created = true;
     if (model.Load) model.Load();
+    view.centre = model.Left == defaultLeft && model.Top == defaultTop;
     // Load may have closed or replaced the window.
     if (view.widget != widget) return view.widget;
     ApplyGeometry(model, widget);
@@ -257,6 +262,16 @@ QWidget* QtBackend::Shown(Window& w, View& view, bool modal) {
     widget->show();
     widget->raise();
     widget->activateWindow();
+    ReadGeometry(w, widget);  // the frame is known now
+    if (view.centre) {
+        view.centre = false;
+        if (QScreen* screen = widget->screen()) {
+            const QRect area = screen->availableGeometry();
+            widget->move(area.left() + (area.width() - w.Width) / 2,
+                         area.top() + (area.height() - w.Height) / 2);
+            ReadGeometry(w, widget);
+        }
+    }
     return widget;
 }
 

@@ -82,6 +82,7 @@ class QtBackend : public Backend {
         std::function<void()> unload;
         QPointer<QWidget> widget;
         QEventLoop* modalLoop = nullptr;
+        bool centre = false;  // placed by default: centred again once its frame is known
     };
     struct Watch {
         const Surface* surface;

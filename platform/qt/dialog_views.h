@@ -1,0 +1,48 @@
+// The Qt views of the ROM browser OpenROM and of the two help windows,
+// Teclas and AcercaDe. Each is a fixed-size dialog that mirrors its model
+// and hands the user's clicks to the model's handlers.
+//
+// RegisterAllWindowViews (views.cpp) calls the two Register functions.
+#pragma once
+
+#include <QPushButton>
+#include <QWidget>
+
+class QtBackend;
+
+// Inner sizes. The browser's is taller than its design (448 x 268) by one
+// row, where the five header-flag boxes are brought into view.
+inline constexpr int kOpenROMWidth = 448;
+inline constexpr int kOpenROMHeight = 294;
+inline constexpr int kOpenROMInfoTop = 270;
+inline constexpr int kTeclasWidth = 443;
+inline constexpr int kTeclasHeight = 290;
+inline constexpr int kAcercaDeWidth = 435;
+inline constexpr int kAcercaDeHeight = 490;
+
+// A dialog with a fixed frame and no minimise or maximise buttons, owned by
+// the main window (so it has no task-bar entry of its own), that opens
+// centred on the main window the first time it is shown after its creation.
+class FixedDialog : public QWidget {
+  public:
+    FixedDialog(int width, int height, const QColor& background);
+
+  protected:
+    void showEvent(QShowEvent* ev) override;
+
+  private:
+    bool placed_ = false;
+};
+
+// A push button whose caption wraps onto several lines, as the design's
+// buttons with long captions need; the access letter still works.
+class WrapButton : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void paintEvent(QPaintEvent* ev) override;
+};
+
+void RegisterOpenROMView(QtBackend& backend);
+void RegisterHelpWindowViews(QtBackend& backend);

@@ -1,0 +1,423 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+
+#include "qt_fixture.h"
+
+namespace {
+
+// A window model with a view of one label and one button.
+struct TestWindow : Window {
+    TestWindow() : Window("Test window") {}
+    Label label{"hello"};
+    Button button{"&Go"};
+    int loads = 0;
+    int unloads = 0;
+};
+
+class BackendTest : public QtTest {
+  protected:
+    void SetUp() override {
+        QtTest::SetUp();
+        win.Load = [this] { ++win.loads; };
+        backend->RegisterWindowView(
+            win,
+            [this](Window&) -> QWidget* {
+                auto* w = new QWidget;
+                w->resize(200, 100);
+                auto* l = new QLabel(w);
+                l->setObjectName("label");
+                BindLabel(l, win.label);
+                auto* b = new QPushButton(w);
+                b->setObjectName("button");
+                BindButton(b, win.button);
+                return w;
+            },
+            [this] { ++win.unloads; });
+    }
+    QWidget* Widget() { return backend->WidgetOf(win); }
+    static void DeleteClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    TestWindow win;
+};
+
+TEST_F(BackendTest, ShowCreatesTheWindowOnceAndHideKeepsIt) {
+    EXPECT_EQ(Widget(), nullptr);
+    backend->Show(win);
+    QWidget* first = Widget();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(win.Created);
+    EXPECT_TRUE(win.Visible);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle(), "Test window");
+
+    backend->Hide(win);
+    EXPECT_FALSE(win.Visible);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(win.Created);
+
+    win.label.SetCaption("kept");  // changed while hidden
+    backend->Show(win);
+    EXPECT_EQ(Widget(), first);
+    EXPECT_EQ(win.loads, 1);
+    EXPECT_EQ(first->findChild<QLabel*>("label")->text(), "kept");
+}
+
+TEST_F(BackendTest, CloseBoxDestroysTheWindowAndTheNextShowStartsAfresh) {
+    backend->Show(win);
+    QPointer<QWidget> first = Widget();
+    first->close();
+    EXPECT_FALSE(win.Created);
+    EXPECT_FALSE(win.Visible);
+    EXPECT_EQ(win.unloads, 1);
+    EXPECT_EQ(Widget(), nullptr);
+    DeleteClosed();
+    EXPECT_TRUE(first.isNull());
+
+    // The model still works while the window is gone.
+    win.label.SetCaption("while closed");
+    backend->Show(win);
+    ASSERT_NE(Widget(), nullptr);
+    EXPECT_EQ(win.loads, 2);
+    EXPECT_EQ(Widget()->findChild<QLabel*>("label")->text(), "while closed");
+}
+
+TEST_F(BackendTest, GeometryIsKeptInStep) {
+    // A new window opens centred, unless its Load places it.
+    backend->Show(win);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(win.Width, Widget()->frameGeometry().width());
+    EXPECT_EQ(win.Height, Widget()->frameGeometry().height());
+    EXPECT_EQ(win.Left, screen.left() + (screen.width() - win.Width) / 2);
+    EXPECT_EQ(win.Top, screen.top() + (screen.height() - win.Height) / 2);
+
+    Widget()->move(30, 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(win.Left, 30);
+    EXPECT_EQ(win.Top, 40);
+    Widget()->resize(250, 120);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(win.Width, Widget()->frameGeometry().width());
+
+    Widget()->close();
+    win.Load = [this] {
+        win.Left = -50;  // partly off the screen is allowed
+        win.Top = 7;
+    };
+    backend->Show(win);
+    EXPECT_EQ(Widget()->frameGeometry().topLeft(), QPoint(-50, 7));
+}
+
+TEST_F(BackendTest, ShowModalWaitsUntilHidden) {
+    bool modalWhileUp = false;
+    QTimer::singleShot(0, [&] {
+        modalWhileUp = Widget()->isVisible() && Widget()->windowModality() == Qt::ApplicationModal &&
+                       win.Visible;
+        backend->Hide(win);
+    });
+    backend->ShowModal(win);
+    EXPECT_TRUE(modalWhileUp);
+    EXPECT_FALSE(win.Visible);
+    ASSERT_NE(Widget(), nullptr);
+    EXPECT_FALSE(Widget()->isVisible());
+    // Shown again without modality.
+    backend->Show(win);
+    EXPECT_EQ(Widget()->windowModality(), Qt::NonModal);
+    EXPECT_EQ(win.loads, 1);
+}
+
+TEST_F(BackendTest, ShowModalReturnsWhenClosedByTheFrame) {
+    QTimer::singleShot(0, [&] { Widget()->close(); });
+    backend->ShowModal(win);
+    EXPECT_FALSE(win.Created);
+    EXPECT_FALSE(win.Visible);
+    EXPECT_EQ(win.unloads, 1);
+}
+
+TEST_F(BackendTest, NestedModalWindowsReturnInOrder) {
+    TestWindow inner;
+    backend->RegisterWindowView(inner, [](Window&) -> QWidget* { return new QWidget; });
+    std::vector<std::string> order;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            order.push_back("inner up");
+            backend->Hide(inner);
+        });
+        backend->ShowModal(inner);
+        order.push_back("inner returned");
+        backend->Hide(win);
+    });
+    backend->ShowModal(win);
+    order.push_back("outer returned");
+    EXPECT_EQ(order, (std::vector<std::string>{"inner up", "inner returned", "outer returned"}));
+}
+
+TEST_F(BackendTest, AWindowWithoutAViewStillLoads) {
+    TestWindow bare;
+    int loads = 0;
+    bare.Load = [&] { ++loads; };
+    backend->ShowModal(bare);
+    EXPECT_TRUE(bare.Created);
+    EXPECT_FALSE(bare.Visible);
+    backend->Show(bare);
+    EXPECT_TRUE(bare.Visible);
+    EXPECT_EQ(loads, 1);
+}
+
+TEST_F(BackendTest, MessageBoxShowsTextCaptionIconAndOneOk) {
+    struct Case {
+        MsgIcon icon;
+        std::string caption;
+        QMessageBox::Icon shownIcon;
+        QString shownCaption;
+    };
+    const Case cases[] = {
+        {MsgIcon::Critical, "Quillaro", QMessageBox::Critical, "Quillaro"},
+        {MsgIcon::Exclamation, "Quillaro ", QMessageBox::Warning, "Quillaro "},
+        {MsgIcon::None, "", QMessageBox::NoIcon, "Quillaro"},
+    };
+    for (const Case& c : cases) {
+        bool seen = false;
+        backend->onMessageBox = [&](QMessageBox& box) {
+            seen = true;
+            EXPECT_EQ(box.text(), "A <b>text</b> & more");
+            EXPECT_EQ(box.textFormat(), Qt::PlainText);
+            EXPECT_EQ(box.windowTitle(), c.shownCaption);
+            EXPECT_EQ(box.icon(), c.shownIcon);
+            EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+            EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
+            QTimer::singleShot(0, &box, [&box] {
+                EXPECT_TRUE(box.isVisible());
+                box.button(QMessageBox::Ok)->click();
+            });
+        };
+        backend->MessageBox("A <b>text</b> & more", c.caption, c.icon);
+        EXPECT_TRUE(seen);
+    }
+    // Through the shorthand, the caption defaults to the program's title.
+    QString title;
+    backend->onMessageBox = [&](QMessageBox& box) {
+        title = box.windowTitle();
+        QTimer::singleShot(0, &box, &QMessageBox::accept);
+    };
+    MsgBox("x");
+    EXPECT_EQ(title, "Quillaro");
+}
+
+TEST_F(BackendTest, ButtonClickRunsTheModelsHandler) {
+    int clicks = 0;
+    win.button.Click = [&] { ++clicks; };
+    backend->Show(win);
+    auto* button = Widget()->findChild<QPushButton*>("button");
+    EXPECT_EQ(button->text(), "&Go");
+    button->click();
+    EXPECT_EQ(clicks, 1);
+    win.button.SetCaption("&Stop");
+    EXPECT_EQ(button->text(), "&Stop");
+}
+
+TEST_F(BackendTest, LabelAndPictureFollowTheirModels) {
+    QWidget parent;
+    parent.show();
+    auto* label = new QLabel(&parent);
+    Label model("one");
+    BindLabel(label, model);
+    EXPECT_EQ(label->text(), "one");
+    model.SetCaption("<i>two</i>");
+    EXPECT_EQ(label->text(), "<i>two</i>");
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    model.SetVisible(false);
+    EXPECT_TRUE(label->isHidden());
+    model.SetVisible(true);
+    EXPECT_FALSE(label->isHidden());
+
+    auto* picture = new QWidget(&parent);
+    Picture pic(false);
+    BindPicture(picture, pic);
+    EXPECT_TRUE(picture->isHidden());
+    pic.SetVisible(true);
+    EXPECT_FALSE(picture->isHidden());
+}
+
+TEST_F(BackendTest, AWidgetGoneBeforeItsModelIsNotTouched) {
+    Label model("x");
+    {
+        QLabel label;
+        BindLabel(&label, model);
+    }
+    model.SetCaption("after");  // must not reach the deleted label
+    EXPECT_EQ(model.Caption(), "after");
+}
+
+TEST_F(BackendTest, CheckBoxMirrorsAndSetsItsValue) {
+    QCheckBox box;
+    CheckBox model("Valid ROM");
+    BindCheckBox(&box, model);
+    EXPECT_EQ(box.text(), "Valid ROM");
+    EXPECT_FALSE(box.isChecked());
+    model.SetValue(true);
+    EXPECT_TRUE(box.isChecked());
+    box.click();
+    EXPECT_FALSE(model.Value());
+}
+
+TEST_F(BackendTest, TextBoxShowsModelLinesReadOnly) {
+    QPlainTextEdit edit;
+    TextBox model;
+    BindTextBox(&edit, model);
+    EXPECT_TRUE(edit.isReadOnly());
+    model.SetText("LDA #$01\r\nSTA $2000\r\n\r\nRTS");
+    EXPECT_EQ(edit.document()->blockCount(), 4);
+    EXPECT_EQ(edit.toPlainText(), "LDA #$01\nSTA $2000\n\nRTS");
+}
+
+TEST_F(BackendTest, MenuEntryMirrorsEveryProperty) {
+    QAction action;
+    MenuEntry entry("&Load ROM...", true, false, true, "Ctrl+L");
+    int clicks = 0;
+    entry.Click = [&] { ++clicks; };
+    BindMenuEntry(&action, entry);
+    EXPECT_EQ(action.text(), "&Load ROM...");
+    EXPECT_EQ(action.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_TRUE(action.isEnabled());
+    EXPECT_FALSE(action.isChecked());
+    EXPECT_FALSE(action.isCheckable());
+
+    entry.SetEnabled(false);
+    EXPECT_FALSE(action.isEnabled());
+    entry.SetVisible(false);
+    EXPECT_FALSE(action.isVisible());
+    entry.SetChecked(true);
+    EXPECT_TRUE(action.isChecked());
+    entry.SetCaption("Black && White ");
+    EXPECT_EQ(action.text(), "Black && White ");
+    entry.SetChecked(false);
+    EXPECT_FALSE(action.isChecked());
+    EXPECT_FALSE(action.isCheckable());
+
+    entry.SetEnabled(true);
+    entry.SetVisible(true);
+    action.trigger();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(BackendTest, TriggeringLeavesTheMarkToTheCommand) {
+    // A checked entry whose command does not touch the mark keeps it; one
+    // whose command toggles it shows the new state.
+    struct Case {
+        bool startChecked;
+        bool commandToggles;
+        bool endChecked;
+    };
+    const Case cases[] = {{true, false, true}, {false, false, false}, {true, true, false},
+                          {false, true, true}};
+    for (const Case& c : cases) {
+        QAction action;
+        MenuEntry entry("Pause", true, c.startChecked);
+        entry.Click = [&] {
+            if (c.commandToggles) entry.SetChecked(!entry.Checked());
+        };
+        BindMenuEntry(&action, entry);
+        action.trigger();
+        EXPECT_EQ(entry.Checked(), c.endChecked);
+        EXPECT_EQ(action.isChecked(), c.endChecked);
+    }
+}
+
+TEST_F(BackendTest, SeparatorEntry) {
+    QAction action;
+    MenuEntry entry("-");
+    BindMenuEntry(&action, entry);
+    EXPECT_TRUE(action.isSeparator());
+    entry.SetVisible(false);
+    EXPECT_FALSE(action.isVisible());
+}
+
+TEST_F(BackendTest, PumpEventsRunsPendingEventsAndTimers) {
+    int ran = 0;
+    QTimer::singleShot(0, [&] { ++ran; });
+    QMetaObject::invokeMethod(qApp, [&] { ++ran; }, Qt::QueuedConnection);
+    PumpEvents();
+    EXPECT_EQ(ran, 2);
+}
+
+TEST_F(BackendTest, WaitEventsReturnsOnceAnEventHasRun) {
+    bool fired = false;
+    QTimer::singleShot(20, [&] { fired = true; });
+    for (int i = 0; i < 100 && !fired; ++i) WaitEvents();
+    EXPECT_TRUE(fired);
+}
+
+TEST_F(BackendTest, ProgramFolder) {
+    EXPECT_EQ(ProgramFolder(), folder.path().toStdString());
+    QtBackend plain;
+    const std::string dir = plain.ProgramFolder();
+    EXPECT_EQ(dir, QCoreApplication::applicationDirPath().toStdString());
+    ASSERT_FALSE(dir.empty());
+    EXPECT_NE(dir.back(), '/');
+}
+
+TEST_F(BackendTest, ScreenHeightIsThePrimaryScreens) {
+    EXPECT_EQ(backend->ScreenHeight(), QGuiApplication::primaryScreen()->geometry().height());
+}
+
+TEST_F(BackendTest, WatchedSurfaceRepaintsAndShowsAsItsSurface) {
+    struct Counting : QWidget {
+        using QWidget::QWidget;
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    QWidget top;
+    top.resize(100, 100);
+    auto* view = new Counting(&top);
+    view->resize(50, 50);
+    top.show();
+    Surface surface(8, 8, 0);
+    surface.Shown = true;
+    backend->WatchSurface(surface, view);
+    PumpEvents();
+    PumpEvents();
+    const int before = view->paints;
+    PumpEvents();
+    PumpEvents();
+    EXPECT_EQ(view->paints, before) << "no drawing, no repaint";
+    surface.SetPixel(1, 1, 0xffffff);
+    PumpEvents();
+    PumpEvents();
+    EXPECT_GT(view->paints, before);
+
+    surface.Shown = false;
+    PumpEvents();
+    EXPECT_TRUE(view->isHidden());
+    surface.Shown = true;
+    PumpEvents();
+    EXPECT_FALSE(view->isHidden());
+}
+
+TEST_F(BackendTest, EndProgramRunsTheHookAndExitsAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            backend->endHook = [] { std::fputs("end hook ran\n", stderr); };
+            QTimer::singleShot(0, [] { std::fputs("an event ran\n", stderr); });
+            EndProgram();
+        },
+        ::testing::ExitedWithCode(0),
+        ::testing::AllOf(::testing::HasSubstr("end hook ran"),
+                         ::testing::Not(::testing::HasSubstr("an event ran"))));
+}
+
+TEST_F(BackendTest, OpenTextViewerPassesThePath) {
+    std::string opened;
+    backend->onOpenTextViewer = [&](const std::string& path) { opened = path; };
+    backend->OpenTextViewer("/some folder/readme.txt");
+    EXPECT_EQ(opened, "/some folder/readme.txt");
+}
+
+}  // namespace
