@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  cc65
+  cc65 zlib1g-dev
   clang libclang-rt-14-dev
   xdg-utils
 )

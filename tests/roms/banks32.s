@@ -66,9 +66,9 @@ check2:
 
     lda #' '
     jsr fill_nametables
-    PRINT NT(2, 2), title
-    PRINT NT(2, 4), bank0_text
-    PRINT NT(13, 4), at_8000
+    PRINT 2, 2, title
+    PRINT 2, 4, bank0_text
+    PRINT 13, 4, at_8000
     LOAD_PALETTE palette
     jsr report
     lda #MASK_BG

@@ -57,11 +57,11 @@ colours:     .res 1             ; 0-3
     sta PPUCTRL
     lda #' '
     jsr fill_nametables
-    PRINT NT(12, 3), title
-    PRINT NT(3, 6), help1
-    PRINT NT(3, 8), help2
-    PRINT NT(3, 10), help3
-    SET_PPU_ADDR NT(0, 25)
+    PRINT 12, 3, title
+    PRINT 3, 6, help1
+    PRINT 3, 8, help2
+    PRINT 3, 10, help3
+    SET_PPU_ADDR NAMETABLE0 + 32 * 25
     lda #TILE_BRICK
     ldx #64
 :   sta PPUDATA
@@ -265,10 +265,10 @@ restart:
 .endproc
 
 .proc show_position
-    PRINT NT(3, 27), x_text
+    PRINT 3, 27, x_text
     lda fish_x
     jsr print_hex
-    PRINT NT(11, 27), y_text
+    PRINT 11, 27, y_text
     lda fish_y
     jmp print_hex
 .endproc

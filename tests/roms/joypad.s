@@ -28,7 +28,7 @@ frame_ready: .res 1
     sta PPUCTRL
     lda #' '
     jsr fill_nametables
-    PRINT NT(2, 2), title
+    PRINT 2, 2, title
     LOAD_PALETTE palette
     lda #MASK_BG
     sta PPUMASK
@@ -122,7 +122,7 @@ row:
     inx
     cpx #8
     bne row
-    PRINT NT(4, 16), bits_text
+    PRINT 4, 16, bits_text
     lda BUTTONS
     jmp print_hex
 .endproc
@@ -138,10 +138,14 @@ title:   .asciiz "JOYPAD 1 AT $4016"
 names:   .byte "A       B       SELECT  START   UP      DOWN    LEFT    RIGHT   "
 states:  .byte "----HELD"
 bits_text: .asciiz "BITS $"
-row_low:  .lobytes NT(4, 6), NT(4, 7), NT(4, 8), NT(4, 9)
-          .lobytes NT(4, 10), NT(4, 11), NT(4, 12), NT(4, 13)
-row_high: .hibytes NT(4, 6), NT(4, 7), NT(4, 8), NT(4, 9)
-          .hibytes NT(4, 10), NT(4, 11), NT(4, 12), NT(4, 13)
+row_low:
+    .repeat 8, i
+        .lobytes NAMETABLE0 + 32 * (6 + i) + 4
+    .endrepeat
+row_high:
+    .repeat 8, i
+        .hibytes NAMETABLE0 + 32 * (6 + i) + 4
+    .endrepeat
 
 VECTORS nmi, reset
 

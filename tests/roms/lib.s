@@ -126,8 +126,8 @@ decimal:
 ; Shows the verdict at column 2 of row 26: "PASS", or "FAIL" and the number
 ; of the first failed check; when no check failed, sets RESULT to pass.
 .proc report
-    lda #>NT(2, 26)
-    ldx #<NT(2, 26)
+    lda #>(NAMETABLE0 + 32 * 26 + 2)
+    ldx #<(NAMETABLE0 + 32 * 26 + 2)
     ; falls through
 .endproc
 

@@ -63,8 +63,8 @@ check2:
 
     lda #' '
     jsr fill_nametables
-    PRINT NT(2, 2), title
-    PRINT NT(2, 4), line
+    PRINT 2, 2, title
+    PRINT 2, 4, line
     LOAD_PALETTE palette
     jsr report
     lda #MASK_BG

@@ -24,16 +24,16 @@ DMA_COUNT = 20
     sta PPUCTRL
     lda #' '
     jsr fill_nametables
-    PRINT NT(2, 2), title
-    PRINT NT(2, 4), arrows_text
-    PRINT NT(2, 10), checker_text
-    PRINT NT(2, 17), hidden_text
-    PRINT NT(2, 19), hidden_box
+    PRINT 2, 2, title
+    PRINT 2, 4, arrows_text
+    PRINT 2, 10, checker_text
+    PRINT 2, 17, hidden_text
+    PRINT 2, 19, hidden_box
 
     ; rows 12-14, columns 2-11
-    lda #<NT(2, 12)
+    lda #<(NAMETABLE0 + 32 * 12 + 2)
     sta tmp
-    lda #>NT(2, 12)
+    lda #>(NAMETABLE0 + 32 * 12 + 2)
     sta tmp + 1
     ldy #3
 rows:
@@ -100,7 +100,7 @@ shown:
 .endproc
 
 .segment "RODATA"
-palette:      .byte $30, $0F, $16, $2A, $30, $12, $27, $0F
+palette:      .byte $30, $0F, $16, $00, $30, $12, $27, $2A
 title:        .asciiz "SPRITES FROM PAGE 2 BY DMA"
 arrows_text:  .asciiz "NORMAL, MIRRORED, 10 OVER 9"
 checker_text: .asciiz "OVER A CHECKER"

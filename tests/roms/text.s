@@ -13,8 +13,6 @@
 
 INES_HEADER 1, 1, $00
 
-NT1 = $0400                     ; offset of name table 1 from table 0
-
 .segment "CODE"
 
 .proc reset
@@ -23,20 +21,20 @@ NT1 = $0400                     ; offset of name table 1 from table 0
     sta PPUCTRL
     lda #' '
     jsr fill_nametables
-    PRINT NT(8, 14), decoy
+    PRINT 8, 14, decoy
 
-    PRINT NT(10, 3) + NT1, title
-    PRINT NT(2, 6) + NT1, line1
-    PRINT NT(2, 7) + NT1, line2
-    PRINT NT(2, 9) + NT1, pangram1
-    PRINT NT(2, 10) + NT1, pangram2
-    PRINT NT(2, 12) + NT1, digits
-    PRINT NT(2, 14) + NT1, symbols1
-    PRINT NT(2, 15) + NT1, symbols2
-    PRINT NT(0, 29) + NT1, bottom
+    PRINT_AT NAMETABLE1 + 32 * 3 + 10, title
+    PRINT_AT NAMETABLE1 + 32 * 6 + 2, line1
+    PRINT_AT NAMETABLE1 + 32 * 7 + 2, line2
+    PRINT_AT NAMETABLE1 + 32 * 9 + 2, pangram1
+    PRINT_AT NAMETABLE1 + 32 * 10 + 2, pangram2
+    PRINT_AT NAMETABLE1 + 32 * 12 + 2, digits
+    PRINT_AT NAMETABLE1 + 32 * 14 + 2, symbols1
+    PRINT_AT NAMETABLE1 + 32 * 15 + 2, symbols2
+    PRINT_AT NAMETABLE1 + 32 * 29, bottom
 
     ; 1
-    SET_PPU_ADDR NT(2, 9) + NT1
+    SET_PPU_ADDR NAMETABLE1 + 32 * 9 + 2
     lda PPUDATA
     ldy #0
 :   lda PPUDATA
@@ -52,7 +50,7 @@ wrong1:
 
     ; 2: the decoy's first letter is still there
 check2:
-    SET_PPU_ADDR NT(8, 14)
+    SET_PPU_ADDR NAMETABLE0 + 32 * 14 + 8
     lda PPUDATA
     lda PPUDATA
     EXPECT_A 'W', 2
@@ -65,14 +63,14 @@ check2:
     lda PPUDATA
     lda PPUDATA
     EXPECT_A '#', 3
-    SET_PPU_ADDR NT(8, 14)
+    SET_PPU_ADDR NAMETABLE0 + 32 * 14 + 8
     lda PPUDATA
     lda PPUDATA
     EXPECT_A 'W', 3
 
     LOAD_PALETTE palette
-    lda #>(NT(2, 26) + NT1)
-    ldx #<(NT(2, 26) + NT1)
+    lda #>(NAMETABLE1 + 32 * 26 + 2)
+    ldx #<(NAMETABLE1 + 32 * 26 + 2)
     jsr report_at
     lda #CTRL_BG_1000 | 1
     sta PPUCTRL

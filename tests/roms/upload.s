@@ -14,7 +14,7 @@
 
 INES_HEADER 1, 0, $00
 
-COLUMN = NT(28, 4)
+COLUMN = NAMETABLE0 + 32 * 4 + 28
 COLUMN_LENGTH = 18
 
 .segment "CODE"
@@ -45,9 +45,9 @@ COLUMN_LENGTH = 18
 
     lda #' '
     jsr fill_nametables
-    PRINT NT(2, 2), title
-    PRINT NT(2, 4), colours_text
-    SET_PPU_ADDR NT(2, 6)
+    PRINT 2, 2, title
+    PRINT 2, 4, colours_text
+    SET_PPU_ADDR NAMETABLE0 + 32 * 6 + 2
     ldx #0
 bars:
     txa

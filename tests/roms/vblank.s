@@ -36,7 +36,7 @@ observed_at_nmi: .res 16
     lda #' '
     jsr fill_nametables
     LOAD_PALETTE palette
-    PRINT NT(2, 2), title
+    PRINT 2, 2, title
 
     ; 1
     jsr wait_vblank
@@ -48,7 +48,7 @@ observed_at_nmi: .res 16
     jsr wait_vblank
     jsr count_turns
     EXPECT_TURNS 1440, 1490, 2
-    PRINT NT(2, 4), turns_text
+    PRINT 2, 4, turns_text
     lda turns + 1
     jsr print_hex
     lda turns

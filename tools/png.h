@@ -1,0 +1,23 @@
+// PNG files of pictures in the surfaces' packed colours (red + 256 * green +
+// 65536 * blue): 8-bit RGB, not interlaced, compressed with zlib. Qt-free, so
+// the headless runner and the tests can write and compare screenshots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PngImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // row by row from the top-left corner
+};
+
+// Writes width x height pixels, row by row; false when the file cannot be
+// written (nothing is left at path then).
+bool Png_Write(const std::string& path, int width, int height, const uint32_t* pixels);
+
+// Reads an 8-bit RGB, non-interlaced PNG (any row filter). False, with a
+// reason in error, for anything else: a missing file, another pixel format,
+// a damaged or truncated file, or a picture larger than 8192 x 8192.
+bool Png_Read(const std::string& path, PngImage& image, std::string& error);

@@ -1,0 +1,71 @@
+// quillaro-run: loads a cartridge, runs it headless for N frames, optionally
+// holds joypad buttons and writes screenshots, and prints the speed.
+// --help (kRunUsage in runner.cpp) documents the command line.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontend/display.h"
+#include "tools/png.h"
+#include "tools/runner.h"
+
+namespace {
+
+constexpr int kExitBadArguments = 1;
+constexpr int kExitMessage = 2;
+
+void PrintMessage(const std::string& caption, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+bool WriteScreen(const std::string& path, const Surface& screen, int width, int height) {
+    if (Png_Write(path, width, height, screen.Pixels())) return true;
+    std::fprintf(stderr, "quillaro-run: cannot write %s\n", path.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    RunOptions options;
+    bool help = false;
+    std::string error;
+    if (!Run_ParseArguments(args, options, help, error)) {
+        std::fprintf(stderr, "quillaro-run: %s\n\n%s", error.c_str(), kRunUsage);
+        return kExitBadArguments;
+    }
+    if (help) {
+        std::fputs(kRunUsage, stdout);
+        return 0;
+    }
+
+    // An unlisted opcode or decimal arithmetic shows its message and ends
+    // the program; the backend calls this, then exits with exitCode.
+    HeadlessBackend& backend = Run_Backend();
+    backend.exitCode = kExitMessage;
+    backend.endHook = [&backend] {
+        if (!backend.messages.empty())
+            PrintMessage(backend.messages.back().caption, backend.messages.back().text);
+        else
+            std::fprintf(stderr, "quillaro-run: the program ended\n");
+    };
+
+    const RunResult result = Run_Cartridge(options);
+    if (!result.loaded) {
+        PrintMessage(result.caption, result.text);
+        return kExitMessage;
+    }
+
+    bool written = true;
+    // Pant[0] holds exactly the 256 x 240 picture; Pant[1] the 2x copy.
+    if (!options.png.empty())
+        written = WriteScreen(options.png, Pant[0], Pant[0].Width(), Pant[0].Height()) && written;
+    if (!options.pngHidden.empty())
+        written =
+            WriteScreen(options.pngHidden, Pant[1], Pant[1].Width(), Pant[1].Height()) && written;
+
+    std::printf("%s\n", Run_StatusLine(result.frames, result.seconds).c_str());
+    return written ? 0 : kExitBadArguments;
+}

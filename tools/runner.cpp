@@ -1,0 +1,311 @@
+#include "tools/runner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "cartridge/ines.h"
+#include "cartridge/mapping.h"
+#include "cpu/cpu.h"
+#include "frontend/display.h"
+#include "frontend/frameloop.h"
+#include "frontend/mainwindow.h"
+#include "frontend/state.h"
+#include "platform/system.h"
+#include "ppu/io.h"
+#include "ppu/render.h"
+
+const char* const kRunUsage =
+    "Usage: quillaro-run [--frames N] [--frameskip N] [--double-buffer] [--mask]\n"
+    "                    [--press FRAME:BUTTONS]... [--png FILE] [--png-hidden FILE]\n"
+    "                    CARTRIDGE\n"
+    "\n"
+    "Loads an iNES cartridge image, runs it without a window through the same\n"
+    "frame loop as the desktop program and prints the speed. A frame is 32 bands\n"
+    "of 688 processor cycles. quillaro.ini is neither read nor written.\n"
+    "\n"
+    "  --frames N             run N frames (default 60)\n"
+    "  --frameskip N          draw every N-th frame only (default 0: every frame)\n"
+    "  --double-buffer        copy each drawn frame, doubled, into the hidden screen\n"
+    "                         (only the 16 x 16 blocks that changed)\n"
+    "  --mask                 draw sprites through their masks (Use Video Mask)\n"
+    "  --press FRAME:BUTTONS  from frame FRAME on (0 is the first), hold BUTTONS\n"
+    "                         until the next --press; BUTTONS is a comma-separated\n"
+    "                         list of a, b, select, start, up, down, left, right;\n"
+    "                         an empty list releases them all (--press 90:)\n"
+    "  --png FILE             after the last frame, write the shown screen\n"
+    "                         (256 x 240) to FILE as PNG\n"
+    "  --png-hidden FILE      after the last frame, write the hidden screen\n"
+    "                         (512 x 480) to FILE as PNG\n"
+    "  -h, --help             show this text\n"
+    "\n"
+    "The last line printed is \"frames=N seconds=S fps=F\": the frames run, the\n"
+    "wall-clock seconds they took, and frames per second.\n"
+    "\n"
+    "Exit status: 0 when the frames ran; 1 for bad arguments or a PNG that cannot\n"
+    "be written; 2 when the cartridge cannot be loaded or the emulated program\n"
+    "ends on one of its messages (its caption and text are printed first).\n";
+
+namespace {
+
+constexpr const char* kButtonNames[8] = {"a",  "b",    "select", "start",
+                                         "up", "down", "left",   "right"};
+constexpr int64_t kMaxFrames = int64_t{1} << 40;
+
+template <typename T> bool ParseInteger(const std::string& text, T& value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto [end, ec] = std::from_chars(first, last, value);
+    return ec == std::errc() && end == last && !text.empty();
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool ParsePress(const std::string& text, RunPress& press, std::string& error) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+        error = "--press needs FRAME:BUTTONS, got \"" + text + "\"";
+        return false;
+    }
+    if (!ParseInteger(text.substr(0, colon), press.frame) || press.frame < 0 ||
+        press.frame > kMaxFrames) {
+        error = "--press: bad frame number in \"" + text + "\"";
+        return false;
+    }
+    if (!Run_ParseButtons(text.substr(colon + 1), press.buttons)) {
+        error = "--press: unknown button in \"" + text +
+                "\" (a, b, select, start, up, down, left, right)";
+        return false;
+    }
+    return true;
+}
+
+// The frame count and the press schedule of the run in progress, read by
+// the band observer, which takes no argument but the scan line.
+struct Schedule {
+    int64_t bands = 0;
+    int64_t frames = 0;
+    std::vector<RunPress> presses;  // by frame
+    size_t next = 0;
+};
+Schedule schedule;
+
+void ApplyPresses(int64_t frame) {
+    while (schedule.next < schedule.presses.size() &&
+           schedule.presses[schedule.next].frame <= frame)
+        Pad_Buttons = schedule.presses[schedule.next++].buttons;
+}
+
+void OnBand(int /*scanLine*/) {
+    if (++schedule.bands % kBandsPerFrame != 0) return;
+    const int64_t frame = schedule.bands / kBandsPerFrame;
+    ApplyPresses(frame);
+    if (frame >= schedule.frames) StopRequest = kTrue;
+}
+
+}  // namespace
+
+bool Run_ParseButtons(const std::string& text, uint8_t& buttons) {
+    buttons = 0;
+    if (text.empty()) return true;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        const std::string name = Lower(text.substr(start, comma - start));
+        const auto* found = std::find(std::begin(kButtonNames), std::end(kButtonNames), name);
+        if (found == std::end(kButtonNames)) return false;
+        buttons |= static_cast<uint8_t>(1u << (found - std::begin(kButtonNames)));
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
+bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& options, bool& help,
+                        std::string& error) {
+    help = false;
+    bool haveCartridge = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        // Options with a value take it from the next argument or after '='.
+        std::string name = arg, value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            const size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+                inlineValue = true;
+            }
+        }
+        auto takeValue = [&]() {
+            if (inlineValue) return true;
+            if (i + 1 >= args.size()) {
+                error = name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        auto noValue = [&]() {
+            if (!inlineValue) return true;
+            error = name + " takes no value";
+            return false;
+        };
+
+        if (name == "-h" || name == "--help") {
+            help = true;
+            return true;
+        } else if (name == "--frames") {
+            if (!takeValue()) return false;
+            if (!ParseInteger(value, options.frames) || options.frames < 0 ||
+                options.frames > kMaxFrames) {
+                error = "--frames needs a whole number of 0 or more, got \"" + value + "\"";
+                return false;
+            }
+        } else if (name == "--frameskip") {
+            if (!takeValue()) return false;
+            if (!ParseInteger(value, options.frameSkip)) {
+                error = "--frameskip needs a whole number from -32768 to 32767, got \"" + value +
+                        "\"";
+                return false;
+            }
+        } else if (name == "--double-buffer") {
+            if (!noValue()) return false;
+            options.doubleBuffer = true;
+        } else if (name == "--mask") {
+            if (!noValue()) return false;
+            options.mask = true;
+        } else if (name == "--press") {
+            if (!takeValue()) return false;
+            RunPress press;
+            if (!ParsePress(value, press, error)) return false;
+            options.presses.push_back(press);
+        } else if (name == "--png" || name == "--png-hidden") {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = name + " needs a file name";
+                return false;
+            }
+            (name == "--png" ? options.png : options.pngHidden) = value;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return false;
+        } else if (haveCartridge) {
+            error = "more than one cartridge given (" + options.cartridge + ", " + arg + ")";
+            return false;
+        } else {
+            options.cartridge = arg;
+            haveCartridge = true;
+        }
+    }
+    if (!haveCartridge) {
+        error = "no cartridge given";
+        return false;
+    }
+    return true;
+}
+
+HeadlessBackend& Run_Backend() {
+    static HeadlessBackend backend;
+    return backend;
+}
+
+RunResult Run_Cartridge(const RunOptions& options) {
+    HeadlessBackend& backend = Run_Backend();
+    backend.messages.clear();
+    SetBackend(&backend);
+
+    // The main window's start-up, with the options in place of the settings.
+    UseMask = Bool16(options.mask);
+    Emu.Menu_Video_Mask.SetChecked(options.mask);
+    DoubleBSetting = options.doubleBuffer ? "1" : "0";
+    DoubleBuffer = Bool16(options.doubleBuffer);
+    Emu.Menu_Video_DobleBuff.SetChecked(options.doubleBuffer);
+    DebugOn = kFalse;
+    Mode2X = kTrue;
+    DirtyRects = kTrue;
+    CyclesPerLine = 86;
+    FrameSkip = options.frameSkip;
+    Emu.lblfrmskp.SetCaption(std::to_string(FrameSkip));
+    CPU_BuildOpcodeTable();
+
+    // What the browser records for a clicked file: the names in upper case,
+    // and the path that really names it.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path path = fs::absolute(fs::path(options.cartridge), ec);
+    if (ec) path = fs::path(options.cartridge);
+    ROM_FileName = Upper(path.filename().string());
+    ROM_Folder = Upper(path.parent_path().string());
+    if (ROM_Folder.empty() || ROM_Folder.back() != '/') ROM_Folder += '/';
+    ROM_OpenPath = path.string();
+
+    // The Load ROM command from its step 6 on.
+    Pant[0].Clear();
+    Emu_LoadROM();
+    RunResult result;
+    if (!backend.messages.empty()) {
+        result.caption = backend.messages.back().caption;
+        result.text = backend.messages.back().text;
+        return result;
+    }
+    result.loaded = true;
+    SpritesDrawn = kFalse;
+    RedrawAll = kTrue;
+    ShowStatusIcon(Emu.imgload);
+
+    schedule = Schedule{};
+    schedule.frames = options.frames;
+    schedule.presses = options.presses;
+    std::stable_sort(schedule.presses.begin(), schedule.presses.end(),
+                     [](const RunPress& a, const RunPress& b) { return a.frame < b.frame; });
+    Pad_Buttons = 0;
+    ApplyPresses(0);
+
+    if (options.frames > 0) {
+        FrameLoop_SetBandObserver(OnBand);
+        const auto start = std::chrono::steady_clock::now();
+        Menu_Emu_Start_Click();
+        const auto end = std::chrono::steady_clock::now();
+        FrameLoop_SetBandObserver(nullptr);
+        result.seconds = std::chrono::duration<double>(end - start).count();
+    }
+    result.frames = schedule.bands / kBandsPerFrame;
+    return result;
+}
+
+uint64_t Run_PictureHash(const Surface& surface, int width, int height) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    const int w = std::min(width, surface.Width());
+    const int h = std::min(height, surface.Height());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint32_t pixel = surface.Pixel(x, y);
+            for (int i = 0; i < 4; ++i) {
+                hash ^= pixel & 0xFF;
+                hash *= 0x100000001b3ull;
+                pixel >>= 8;
+            }
+        }
+    }
+    return hash;
+}
+
+std::string Run_StatusLine(int64_t frames, double seconds) {
+    const double fps = seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
+    char line[96];
+    std::snprintf(line, sizeof line, "frames=%lld seconds=%.6f fps=%.1f",
+                  static_cast<long long>(frames), seconds, fps);
+    return line;
+}

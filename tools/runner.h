@@ -1,0 +1,64 @@
+// The headless runner's work, shared by quillaro-run and the cartridge tests:
+// its command line, and a run of a cartridge through the same load command
+// steps and frame loop as the desktop program, with the headless backend.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/surface.h"
+
+inline constexpr int kBandsPerFrame = 32;
+
+// From frame `frame` on (0 = before the first), Pad_Buttons holds `buttons`.
+struct RunPress {
+    int64_t frame = 0;
+    uint8_t buttons = 0;
+};
+
+struct RunOptions {
+    int64_t frames = 60;
+    int16_t frameSkip = 0;
+    bool doubleBuffer = false;
+    bool mask = false;
+    std::vector<RunPress> presses;  // as given; a later one wins on the same frame
+    std::string png;                // Pant[0], 256 x 240, after the last frame
+    std::string pngHidden;          // Pant[1], whole
+    std::string cartridge;
+};
+
+extern const char* const kRunUsage;
+
+// Parses the arguments that follow the program name. Returns false with a
+// one-line reason in error for bad arguments; sets help for -h / --help.
+bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& options, bool& help,
+                        std::string& error);
+// "start,right" -> bits of Pad_Buttons; "" -> 0. Names are a, b, select,
+// start, up, down, left, right, in any letter case.
+bool Run_ParseButtons(const std::string& text, uint8_t& buttons);
+
+struct RunResult {
+    bool loaded = false;  // false: the load showed the message below
+    std::string caption, text;
+    int64_t frames = 0;  // frames run
+    double seconds = 0;  // wall-clock time of the frame loop
+};
+
+// The backend that Run_Cartridge installs. Its endHook runs when the emulated
+// program ends on one of its messages (quillaro-run prints it and exits 2).
+HeadlessBackend& Run_Backend();
+
+// Sets the values the main window's start-up would set, without the settings
+// file (CyclesPerLine 86, Mode2X and DirtyRects on, DebugOn off, the options
+// given), loads the cartridge as the Load ROM command does after the browser,
+// and runs options.frames frames with the presses. Writes no file.
+RunResult Run_Cartridge(const RunOptions& options);
+
+// FNV-1a (64 bits) over the top-left width x height pixels, each as four
+// bytes, lowest first.
+uint64_t Run_PictureHash(const Surface& surface, int width, int height);
+
+// "frames=N seconds=S fps=F"
+std::string Run_StatusLine(int64_t frames, double seconds);
