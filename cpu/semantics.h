@@ -12,11 +12,32 @@
 
 namespace cpu {
 
+// CPU_PC and CPU_Cycles as CPU_Run holds them while it loops, in registers.
+// They are written back before anything that may read or change them and
+// read again after it: NES_Write (DMA adds 513 cycles; a palette write lets
+// window events run, and a command run there may reset the processor or
+// start another loop) and the faults. NES_Read touches neither.
+struct Loop {
+    int32_t pc;
+    int16_t cycles;
+
+    void Publish() const {
+        CPU_PC = pc;
+        CPU_Cycles = cycles;
+    }
+    void Reload() {
+        pc = CPU_PC;
+        cycles = CPU_Cycles;
+    }
+};
+
 inline int Operand() {
     return NES_Read(EffAddr);
 }
-inline void Store(int value) {
+inline void Store(Loop& s, int value) {
+    s.Publish();
     NES_Write(EffAddr, static_cast<int16_t>(value));
+    s.Reload();
 }
 
 inline void SetNZ(int r) {
@@ -30,7 +51,7 @@ inline int Signed(int byte) {
     return byte >= 0x80 ? byte - 256 : byte;
 }
 
-// ---- Loads and stores --------------------------------------------------------
+// ---- Loads -------------------------------------------------------------------
 inline void Load(int16_t& reg) {
     reg = static_cast<int16_t>(Operand());
     SetNZ(reg);
@@ -51,8 +72,11 @@ inline void Eor() {
 }
 
 // Decimal mode is not emulated: the program ends before the operand is read.
-inline void Adc() {
-    if (Flag_D) StopDecimal("Not Implemented decimal ADC");
+inline void Adc(const Loop& s) {
+    if (Flag_D) {
+        s.Publish();
+        StopDecimal("Not Implemented decimal ADC");
+    }
     const int m = Operand();
     const int c = Carry();
     const int sum = CPU_A + m + c;
@@ -62,8 +86,11 @@ inline void Adc() {
     CPU_A = static_cast<int16_t>(sum & 0xFF);
     SetNZ(CPU_A);
 }
-inline void Sbc() {
-    if (Flag_D) StopDecimal("Not implemented decimal SBC");
+inline void Sbc(const Loop& s) {
+    if (Flag_D) {
+        s.Publish();
+        StopDecimal("Not implemented decimal SBC");
+    }
     const int m = Operand();
     const int borrow = 1 - Carry();
     const int diff = CPU_A - m - borrow;
@@ -88,9 +115,9 @@ inline void Bit() {
 }
 
 // ---- Increments and decrements ---------------------------------------------------
-inline void StepMemory(int delta) {
+inline void StepMemory(Loop& s, int delta) {
     const int r = (Operand() + delta) & 0xFF;
-    Store(r);
+    Store(s, r);
     SetNZ(r);
 }
 inline void StepRegister(int16_t& reg, int delta) {
@@ -148,40 +175,40 @@ inline void Pla() {
 
 // ---- Jumps, calls and returns ---------------------------------------------------
 // JSR pushes the address of its own last byte; RTS adds the 1 back.
-inline void Jsr() {
-    const int r = (CPU_PC - 1) & 0xFFFF;
+inline void Jsr(Loop& s) {
+    const int r = (s.pc - 1) & 0xFFFF;
     Push(r >> 8);
     Push(r);
-    CPU_PC = EffAddr;
+    s.pc = EffAddr;
 }
-inline void Rts() {
+inline void Rts(Loop& s) {
     const int lo = Pull();
     const int hi = Pull();
-    CPU_PC = (256 * hi + lo + 1) & 0xFFFF;
+    s.pc = (256 * hi + lo + 1) & 0xFFFF;
 }
-inline void Rti() {
+inline void Rti(Loop& s) {
     DecomposeStatus(Pull());
     const int lo = Pull();
     const int hi = Pull();
-    CPU_PC = 256 * hi + lo;
+    s.pc = 256 * hi + lo;
 }
 
 // ---- Branches: one more cycle when taken, none for crossing a page ----------
-inline void Branch(bool taken) {
+inline void Branch(Loop& s, bool taken) {
     if (taken) {
-        CPU_PC = (CPU_PC + BranchOffset) & 0xFFFF;
-        CPU_Cycles = static_cast<int16_t>(CPU_Cycles + 1);
+        s.pc = (s.pc + BranchOffset) & 0xFFFF;
+        ++s.cycles;
     }
 }
 
 // ---- BRK: returns to the byte right after the opcode ----------------------------
-inline void Brk() {
-    Push(CPU_PC >> 8);
-    Push(CPU_PC);
+inline void Brk(Loop& s) {
+    Push(s.pc >> 8);
+    Push(s.pc);
     Flag_B = -1;           // stays set until PLP or RTI loads it
     Push(ComposeStatus()); // bit 4 set now; bit 2 is Flag_I from before
     Flag_I = -1;
-    CPU_PC = 256 * Byte(0xFFFF) + Byte(0xFFFE);
+    s.pc = 256 * Byte(0xFFFF) + Byte(0xFFFE);
 }
 
 } // namespace cpu

@@ -55,9 +55,9 @@ bool IsSpriteTransparent(int a) {
 
 // The eight transparent entries hold one value and $3F10 is its master: a
 // write to a background one is undone, a write to a sprite one sets all.
-// Entries $3F00-$3F1F are copied to their seven mirrors at $3F20-$3FFF; the
-// other entries changed by the group rule keep their old mirrors, which the
-// tile cache and the renderers never read.
+// A written entry in $3F00-$3F1F is copied to its seven mirrors up to $3FFF;
+// the other entries changed by the group rule keep their old mirrors, which
+// the tile cache and the renderers never read.
 void WriteData(int value) {
     const int32_t a = VRAM_Addr;
     const int f = Fold(a);
