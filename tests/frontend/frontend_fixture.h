@@ -24,6 +24,8 @@
 #include "platform/headless.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
+#include "settings/ini.h"
+#include "settings/palette.h"
 
 // The band observer is a plain function pointer; tests hand it a closure.
 inline std::function<void(int)>& BandHook() {
