@@ -49,20 +49,13 @@ std::string UnescapeMountField(const std::string& field) {
 }
 
 bool IsPseudoFileSystem(const std::string& type) {
-    static const std::set<std::string> kPseudo = {"autofs",     "binfmt_misc",
-                                                  "bpf",        "cgroup",
-                                                  "cgroup2",    "configfs",
-                                                  "debugfs",    "devpts",
-                                                  "devtmpfs",   "efivarfs",
-                                                  "fusectl",    "hugetlbfs",
-                                                  "mqueue",     "nsfs",
-                                                  "overlay",    "proc",
-                                                  "pstore",     "ramfs",
-                                                  "rpc_pipefs", "securityfs",
-                                                  "selinuxfs",  "squashfs",
-                                                  "sysfs",      "tmpfs",
-                                                  "tracefs",    "fuse.gvfsd-fuse",
-                                                  "fuse.portal"};
+    // clang-format off
+    static const std::set<std::string> kPseudo = {
+        "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs", "devpts",
+        "devtmpfs", "efivarfs", "fuse.gvfsd-fuse", "fuse.portal", "fusectl", "hugetlbfs",
+        "mqueue", "nsfs", "overlay", "proc", "pstore", "ramfs", "rpc_pipefs", "securityfs",
+        "selinuxfs", "squashfs", "sysfs", "tmpfs", "tracefs"};
+    // clang-format on
     return kPseudo.count(type) != 0;
 }
 

@@ -1,10 +1,10 @@
 #include "platform/qt/dialog_views.h"
 
 #include <QGuiApplication>
-#include <algorithm>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 
 #include "frontend/mainwindow.h"
 #include "platform/qt/qt_backend.h"
@@ -16,7 +16,7 @@ QWidget* MainWindowWidget() {
     return backend ? backend->WidgetOf(Emu) : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 FixedDialog::FixedDialog(int width, int height, const QColor& background)
     : QWidget(MainWindowWidget(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -28,26 +28,20 @@ FixedDialog::FixedDialog(int width, int height, const QColor& background)
     setPalette(pal);
 }
 
-void FixedDialog::showEvent(QShowEvent* ev) {
-    QWidget::showEvent(ev);
-    if (placed_) return;  // later showings keep the place the user left it at
-    placed_ = true;
-    QWidget* owner = parentWidget();
-    if (!owner || !owner->isVisible()) return;  // the backend has centred it on the screen
-    // The outer frame's size, with the decorations of the main window where
-    // this one's are not known yet.
-    const QRect ownerFrame = owner->frameGeometry();
-    const QSize margins = ownerFrame.size() - owner->geometry().size();
-    const QSize outer = frameGeometry().size().expandedTo(size() + margins);
-    QPoint topLeft = ownerFrame.center() - QPoint(outer.width() / 2, outer.height() / 2);
-    if (QScreen* screen = owner->screen()) {
+void CentreOnMainWindow(Window& model) {
+    QWidget* main = MainWindowWidget();
+    if (!main || !main->isVisible()) return; // the backend centres it on the screen
+    // model.Width and Height are the outer size the backend has worked out.
+    const QRect frame = main->frameGeometry();
+    int left = frame.center().x() + 1 - model.Width / 2;
+    int top = frame.center().y() + 1 - model.Height / 2;
+    if (QScreen* screen = main->screen()) {
         const QRect area = screen->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), area.left(),
-                                std::max(area.left(), area.right() + 1 - outer.width())));
-        topLeft.setY(std::clamp(topLeft.y(), area.top(),
-                                std::max(area.top(), area.bottom() + 1 - outer.height())));
+        left = std::clamp(left, area.left(), std::max(area.left(), area.right() + 1 - model.Width));
+        top = std::clamp(top, area.top(), std::max(area.top(), area.bottom() + 1 - model.Height));
     }
-    move(topLeft);
+    model.Left = left;
+    model.Top = top;
 }
 
 void WrapButton::paintEvent(QPaintEvent*) {
@@ -58,7 +52,7 @@ void WrapButton::paintEvent(QPaintEvent*) {
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
     const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::ButtonText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QtBackend;
+class Window;
 
 // Inner sizes. The browser's is taller than its design (448 x 268) by one
 // row, where the five header-flag boxes are brought into view.
@@ -21,18 +22,16 @@ inline constexpr int kAcercaDeWidth = 435;
 inline constexpr int kAcercaDeHeight = 490;
 
 // A dialog with a fixed frame and no minimise or maximise buttons, owned by
-// the main window (so it has no task-bar entry of its own), that opens
-// centred on the main window the first time it is shown after its creation.
+// the main window, so that it has no task-bar entry of its own.
 class FixedDialog : public QWidget {
   public:
     FixedDialog(int width, int height, const QColor& background);
-
-  protected:
-    void showEvent(QShowEvent* ev) override;
-
-  private:
-    bool placed_ = false;
 };
+
+// Places a window's model centred on the main window (kept on the screen).
+// Run from the window's Load, where the backend takes a position set by
+// Load instead of centring the window on the screen.
+void CentreOnMainWindow(Window& model);
 
 // A push button whose caption wraps onto several lines, as the design's
 // buttons with long captions need; the access letter still works.

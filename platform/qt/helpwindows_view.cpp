@@ -41,7 +41,7 @@ QLabel* TextLabel(QWidget* parent, Label& model, const QRect& place, const QFont
     BindLabel(label, model);
     if (place.isEmpty()) {
         label->move(place.topLeft());
-        label->adjustSize();  // sized to its text
+        label->adjustSize(); // sized to its text
     } else {
         label->setGeometry(place);
         label->setWordWrap(true);
@@ -149,9 +149,11 @@ class AcercaDeView : public FixedDialog {
     }
 };
 
-}  // namespace
+} // namespace
 
 void RegisterHelpWindowViews(QtBackend& backend) {
+    Teclas.Load = [] { CentreOnMainWindow(Teclas); };
+    AcercaDe.Load = [] { CentreOnMainWindow(AcercaDe); };
     backend.RegisterWindowView(Teclas, [](Window&) -> QWidget* { return new TeclasView(Teclas); });
     backend.RegisterWindowView(AcercaDe,
                                [](Window&) -> QWidget* { return new AcercaDeView(AcercaDe); });

@@ -19,7 +19,9 @@
 namespace {
 
 // Paths and names are the file system's bytes; shown as the desktop decodes them.
-QString FromFs(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
+QString FromFs(const std::string& s) {
+    return QFile::decodeName(QByteArray::fromStdString(s));
+}
 
 constexpr int kPathRole = Qt::UserRole;
 
@@ -92,7 +94,8 @@ void ShowFiles(QListWidget* list, const FileList& m) {
         same = list->item(i)->text() == FromFs(m.Names()[static_cast<size_t>(i)]);
     if (!same) {
         list->clear();
-        for (const std::string& name : m.Names()) list->addItem(FromFs(name));
+        for (const std::string& name : m.Names())
+            list->addItem(FromFs(name));
     }
     list->setCurrentRow(m.ListIndex());
     if (m.ListIndex() < 0) list->clearSelection();
@@ -105,7 +108,8 @@ void ShowDrives(QComboBox* box, const DriveList& m) {
         same = box->itemText(i) == FromFs(m.Drives()[static_cast<size_t>(i)]);
     if (!same) {
         box->clear();
-        for (const std::string& d : m.Drives()) box->addItem(FromFs(d));
+        for (const std::string& d : m.Drives())
+            box->addItem(FromFs(d));
     }
     box->setCurrentIndex(m.ListIndex());
 }
@@ -119,7 +123,8 @@ QPushButton* InfoBox(QWidget* parent, CheckBox& model, int x, const char* name) 
     box->setFocusPolicy(Qt::NoFocus);
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Should a click reach it all the same, the box goes back to the model's value.
-    QObject::connect(box, &QPushButton::clicked, box, [box, &model] { box->setChecked(model.Value()); });
+    QObject::connect(box, &QPushButton::clicked, box,
+                     [box, &model] { box->setChecked(model.Value()); });
     QFont font = box->font();
     font.setPointSizeF(7.5);
     box->setFont(font);
@@ -207,9 +212,13 @@ class OpenROMView : public FixedDialog {
     }
 };
 
-}  // namespace
+} // namespace
 
 void RegisterOpenROMView(QtBackend& backend) {
+    OpenROM.Load = [] {
+        OpenROM_Load();
+        CentreOnMainWindow(OpenROM);
+    };
     backend.RegisterWindowView(
         OpenROM, [](Window&) -> QWidget* { return new OpenROMView(OpenROM); }, OpenROM_Unload);
 }
