@@ -15,7 +15,8 @@ DebuggerWindow::DebuggerWindow() : Window("Debugger") {
     Width = 258;
     Height = 215;
     Load = Debugger_Load;
-    for (int16_t i = 0; i < 4; ++i) Boton_Paso[i].Click = [i] { Boton_Paso_Click(i); };
+    for (int16_t i = 0; i < 4; ++i)
+        Boton_Paso[i].Click = [i] { Boton_Paso_Click(i); };
 }
 
 void Debugger_Load() {
@@ -25,7 +26,9 @@ void Debugger_Load() {
     Debugger.Top = (CurrentBackend().ScreenHeight() - Debugger.Height) / 2;
 }
 
-void Boton_Paso_Click(int16_t index) { DebugCommand = static_cast<int16_t>(index + 1); }
+void Boton_Paso_Click(int16_t index) {
+    DebugCommand = static_cast<int16_t>(index + 1);
+}
 
 void Menu_Emu_Debugg_Click() {
     if (DebugOn) {
@@ -52,7 +55,8 @@ void SetLine(char (&line)[kDisasmLineSize], const std::string& text) {
 
 void DisassembleAhead(DebugState& state) {
     int32_t pc = CPU_GetPC();
-    for (int i = 3; i < kDisasmLineCount; ++i) SetLine(state.DisasmLines[i], CPU_Disassemble());
+    for (int i = 3; i < kDisasmLineCount; ++i)
+        SetLine(state.DisasmLines[i], CPU_Disassemble());
     CPU_SetPC(pc);
 }
 
@@ -66,7 +70,7 @@ void ShowLines(const DebugState& state) {
     Debugger.Registros.SetText(CPU_RegisterText());
 }
 
-}  // namespace
+} // namespace
 
 void Debug_ShowStep(DebugState& state) {
     ShowLines(state);
@@ -77,7 +81,8 @@ void Debug_ShowStep(DebugState& state) {
 }
 
 void Debug_RunFormRefresh(DebugState& state) {
-    for (int i = 0; i < 3; ++i) std::memset(state.DisasmLines[i], 0, kDisasmLineSize);
+    for (int i = 0; i < 3; ++i)
+        std::memset(state.DisasmLines[i], 0, kDisasmLineSize);
     DisassembleAhead(state);
     ShowLines(state);
 }

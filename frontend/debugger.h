@@ -10,8 +10,8 @@
 struct DebuggerWindow : Window {
     DebuggerWindow();
 
-    TextBox Registros;  // CPU_RegisterText
-    TextBox Disa;       // the seven DisasmLines joined by CR LF
+    TextBox Registros; // CPU_RegisterText
+    TextBox Disa;      // the seven DisasmLines joined by CR LF
     // One Click handler for the group: Boton_Paso_Click(index).
     Button Boton_Paso[4] = {Button("&Passo"), Button("&Correr"), Button("&BreakPt"),
                             Button("&Fechar")};
@@ -32,7 +32,7 @@ void Menu_Emu_Debugg_Click();
 inline constexpr int kDisasmLineCount = 7;
 inline constexpr int kDisasmLineSize = 32;
 struct DebugState {
-    int32_t DebugBudget = 0;  // cycles left of the current debug band
+    int32_t DebugBudget = 0; // cycles left of the current debug band
     char DisasmLines[kDisasmLineCount][kDisasmLineSize] = {};
     bool operator==(const DebugState&) const = default;
 };

@@ -74,7 +74,7 @@ struct LoopRecord {
     int16_t ScanLine = 0;
     int16_t FrameCount = 0;
     int16_t CycleCarry = 0;
-    int16_t Remaining = 0;  // target of the CPU_Run of CpuRun and DebugCpuRun
+    int16_t Remaining = 0; // target of the CPU_Run of CpuRun and DebugCpuRun
     Step At = Step::Begin;
     DebugState Debug;
     bool operator==(const LoopRecord&) const = default;
@@ -87,7 +87,7 @@ struct StackEntry {
 
 std::vector<StackEntry> records;
 bool driving = false;
-bool startedDuringRun = false;  // a record was pushed since the running one last resumed
+bool startedDuringRun = false; // a record was pushed since the running one last resumed
 bool inCpuRun = false;
 bool cpuRunBiased = false;
 int depth = 0;
@@ -252,7 +252,7 @@ Outcome RunRecord(LoopRecord& r) {
             r.At = r.Debug.DebugBudget <= 0 ? Step::BandPump : Step::DebugShow;
             break;
 
-        case Step::Running: return Outcome::Ended;  // never stored in a running record
+        case Step::Running: return Outcome::Ended; // never stored in a running record
         }
     }
 }
@@ -302,7 +302,7 @@ void Drive() {
     }
 }
 
-}  // namespace
+} // namespace
 
 void Emu_FrameLoop() {
     EntrySteps();
@@ -317,10 +317,18 @@ void Emu_FrameLoop() {
     Drive();
 }
 
-void FrameLoop_SetBandObserver(void (*observer)(int scanLine)) { bandObserver = observer; }
+void FrameLoop_SetBandObserver(void (*observer)(int scanLine)) {
+    bandObserver = observer;
+}
 
-int FrameLoop_Depth() { return depth; }
+int FrameLoop_Depth() {
+    return depth;
+}
 
-bool FrameLoop_StartPending() { return driving && startedDuringRun; }
+bool FrameLoop_StartPending() {
+    return driving && startedDuringRun;
+}
 
-int FrameLoop_StoredRecords() { return static_cast<int>(records.size()); }
+int FrameLoop_StoredRecords() {
+    return static_cast<int>(records.size());
+}

@@ -21,7 +21,7 @@ int ButtonBit(int16_t keyCode) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 void Emu_KeyDown(int16_t keyCode, int16_t shift) {
     if (shift != 0) return;
@@ -50,4 +50,6 @@ void Emu_KeyPress(int16_t keyAscii) {
 
 // A key released while another window has the focus never reaches KeyUp, so
 // its button would stay held for ever.
-void Emu_LostFocus() { Pad_Buttons = 0; }
+void Emu_LostFocus() {
+    Pad_Buttons = 0;
+}

@@ -14,13 +14,13 @@ enum class Event { Start, Pause, Reset, FreeROM, LoadCancel, LoadGood, LoadBad }
 // it is looked at in a pump after its first two bands, then paused.
 struct Expect {
     bool running;
-    int depth;  // loops running then
-    bool stop;  // StopRequest
+    int depth; // loops running then
+    bool stop; // StopRequest
     bool startEnabled, pauseEnabled, pauseChecked, resetEnabled;
     const char* icon;
-    int resets;    // runs of the in-memory cartridge from its reset vector
-    int newCarts;  // runs of the loaded cartridge from its reset vector
-    std::vector<std::string> captions;  // message boxes shown
+    int resets;                        // runs of the in-memory cartridge from its reset vector
+    int newCarts;                      // runs of the loaded cartridge from its reset vector
+    std::vector<std::string> captions; // message boxes shown
 };
 
 struct Transition {
@@ -30,48 +30,88 @@ struct Transition {
     Expect to;
 };
 
-void PrintTo(const Transition& t, std::ostream* os) { *os << t.name; }
+void PrintTo(const Transition& t, std::ostream* os) {
+    *os << t.name;
+}
 
 // Running: Start off, Pause on and unmarked, Reset on, imgplay.
 // Paused: Pause marked, imgpause. Stopped: Pause unmarked, imgstop.
 const Transition kTransitions[] = {
-    {"NoCartridgeStart", From::NoCartridge, Event::Start,
+    {"NoCartridgeStart",
+     From::NoCartridge,
+     Event::Start,
      {false, 0, false, false, false, false, false, "imgstop", 0, 0, {"Quillaro "}}},
-    {"NoCartridgeLoadCancel", From::NoCartridge, Event::LoadCancel,
+    {"NoCartridgeLoadCancel",
+     From::NoCartridge,
+     Event::LoadCancel,
      {false, 0, true, false, false, true, false, "imgload", 0, 0, {}}},
-    {"NoCartridgeLoadGood", From::NoCartridge, Event::LoadGood,
+    {"NoCartridgeLoadGood",
+     From::NoCartridge,
+     Event::LoadGood,
      {true, 1, false, false, true, false, true, "imgplay", 0, 1, {}}},
-    {"NoCartridgeLoadBad", From::NoCartridge, Event::LoadBad,
+    {"NoCartridgeLoadBad",
+     From::NoCartridge,
+     Event::LoadBad,
      {false, 0, true, false, false, true, false, "imgload", 0, 0, {"Sorry", "Quillaro "}}},
-    {"RunningPause", From::Running, Event::Pause,
+    {"RunningPause",
+     From::Running,
+     Event::Pause,
      {false, 0, true, false, true, true, true, "imgpause", 0, 0, {}}},
-    {"RunningReset", From::Running, Event::Reset,
+    {"RunningReset",
+     From::Running,
+     Event::Reset,
      {true, 2, false, false, true, false, true, "imgplay", 1, 0, {}}},
-    {"RunningLoadCancel", From::Running, Event::LoadCancel,
+    {"RunningLoadCancel",
+     From::Running,
+     Event::LoadCancel,
      {false, 0, true, false, true, true, true, "imgload", 0, 0, {}}},
-    {"RunningLoadGood", From::Running, Event::LoadGood,
+    {"RunningLoadGood",
+     From::Running,
+     Event::LoadGood,
      {true, 2, false, false, true, false, true, "imgplay", 0, 1, {}}},
-    {"RunningLoadBad", From::Running, Event::LoadBad,
+    {"RunningLoadBad",
+     From::Running,
+     Event::LoadBad,
      {true, 2, false, false, true, false, true, "imgplay", 0, 0, {"Sorry"}}},
-    {"RunningFreeROM", From::Running, Event::FreeROM,
+    {"RunningFreeROM",
+     From::Running,
+     Event::FreeROM,
      {false, 0, true, false, true, false, true, "imgstop", 0, 0, {}}},
-    {"PausedPause", From::Paused, Event::Pause,
+    {"PausedPause",
+     From::Paused,
+     Event::Pause,
      {true, 1, false, false, true, false, true, "imgplay", 0, 0, {}}},
-    {"PausedReset", From::Paused, Event::Reset,
+    {"PausedReset",
+     From::Paused,
+     Event::Reset,
      {true, 1, false, false, true, false, true, "imgplay", 1, 0, {}}},
-    {"PausedLoadCancel", From::Paused, Event::LoadCancel,
+    {"PausedLoadCancel",
+     From::Paused,
+     Event::LoadCancel,
      {false, 0, true, false, true, true, true, "imgload", 0, 0, {}}},
-    {"PausedLoadGood", From::Paused, Event::LoadGood,
+    {"PausedLoadGood",
+     From::Paused,
+     Event::LoadGood,
      {true, 1, false, false, true, false, true, "imgplay", 0, 1, {}}},
-    {"PausedLoadBad", From::Paused, Event::LoadBad,
+    {"PausedLoadBad",
+     From::Paused,
+     Event::LoadBad,
      {true, 1, false, false, true, false, true, "imgplay", 0, 0, {"Sorry"}}},
-    {"PausedFreeROM", From::Paused, Event::FreeROM,
+    {"PausedFreeROM",
+     From::Paused,
+     Event::FreeROM,
      {false, 0, true, false, true, false, true, "imgstop", 0, 0, {}}},
-    {"StoppedPause", From::Stopped, Event::Pause,
+    {"StoppedPause",
+     From::Stopped,
+     Event::Pause,
      {true, 1, false, false, true, false, true, "imgplay", 0, 0, {}}},
-    {"StoppedReset", From::Stopped, Event::Reset,
+    {"StoppedReset",
+     From::Stopped,
+     Event::Reset,
      {true, 1, false, false, true, false, true, "imgplay", 1, 0, {}}},
-    {"StoppedLoadGood", From::Stopped, Event::LoadGood,
+    {"StoppedLoadGood",
+     From::Stopped,
+     Event::LoadGood,
      {true, 1, false, false, true, false, true, "imgplay", 0, 1, {}}},
 };
 
@@ -88,8 +128,8 @@ class CommandsTest : public FrontendTest {
   protected:
     // In memory: counts its runs from the reset vector in $20, then loops.
     void PlaceCartridgeA() {
-        Poke(0x8000, {0xE6, 0x20, 0x4C, 0x02, 0x80});  // INC $20; JMP $8002
-        Poke(0x9000, {0x40});                          // RTI
+        Poke(0x8000, {0xE6, 0x20, 0x4C, 0x02, 0x80}); // INC $20; JMP $8002
+        Poke(0x9000, {0x40});                         // RTI
         Cartridge(0x8000);
     }
     // On disk: one program bank that counts its runs in $21.
@@ -97,9 +137,9 @@ class CommandsTest : public FrontendTest {
         std::vector<uint8_t> image(16 + 16384 + 8192, 0);
         const uint8_t header[] = {'N', 'E', 'S', 0x1A, 1, 1, 0, 0};
         std::copy(std::begin(header), std::end(header), image.begin());
-        const uint8_t code[] = {0xE6, 0x21, 0x4C, 0x02, 0x80};  // INC $21; JMP $8002
+        const uint8_t code[] = {0xE6, 0x21, 0x4C, 0x02, 0x80}; // INC $21; JMP $8002
         std::copy(std::begin(code), std::end(code), image.begin() + 16);
-        image[16 + 0x10] = 0x40;  // RTI at $8010
+        image[16 + 0x10] = 0x40; // RTI at $8010
         const uint8_t vectors[] = {0x10, 0x80, 0x00, 0x80, 0x10, 0x80};
         std::copy(std::begin(vectors), std::end(vectors), image.begin() + 16 + 0x3FFA);
         const std::string path = dir + "/good.nes";
@@ -161,7 +201,7 @@ TEST_P(TransitionTest, ShowsTheStateOfTheTable) {
         BrowserPicks(t.event);
 
     enum class Phase { Before, Armed, Done } phase = Phase::Before;
-    bool busy = false;  // a command of the test's own is pumping
+    bool busy = false; // a command of the test's own is pumping
     int bandsArmed = 0;
     Seen seen{};
     int bands = 0;
@@ -197,7 +237,7 @@ TEST_P(TransitionTest, ShowsTheStateOfTheTable) {
     };
 
     if (t.from != From::NoCartridge) {
-        Menu_Emu_Start_Click();  // returns once paused or stopped
+        Menu_Emu_Start_Click(); // returns once paused or stopped
         ASSERT_EQ(FrameLoop_Depth(), 0);
     }
     if (phase == Phase::Before) fire();
@@ -264,7 +304,7 @@ TEST_F(CommandsTest, FreeROMKeepsTheCartridgeSoPauseResumesTheSameGame) {
 TEST_F(CommandsTest, LoadROMOnAPausedMachineOpensTheBrowserAtOnceWithoutResuming) {
     Emu_Load();
     PlaceCartridgeA();
-    StopRequest = kTrue;  // paused
+    StopRequest = kTrue; // paused
     bool stoppedWhileOpen = false;
     backend.onModal = [&](Window& w) {
         stoppedWhileOpen = StopRequest && !EmuRunning && FrameLoop_Depth() == 0;
@@ -331,7 +371,7 @@ TEST_F(CommandsTest, ResetPressedRepeatedlyNestsOneRunEachAndOnePauseStopsThemAl
     };
     Menu_Emu_Start_Click();
     EXPECT_EQ(maxDepth, 6);
-    EXPECT_EQ(CPU_Memory[0x20], 5 + 1);  // the first run and five resets
+    EXPECT_EQ(CPU_Memory[0x20], 5 + 1); // the first run and five resets
     EXPECT_EQ(FrameLoop_Depth(), 0);
     EXPECT_TRUE(Emu.Menu_Emu_Pause.Checked());
     EXPECT_EQ(Icon(), "imgpause");
@@ -346,7 +386,8 @@ TEST_F(CommandsTest, StartsQueuedInOnePumpShareARecordAndAllEnd) {
     backend.onPump = [&] {
         maxRecords = std::max(maxRecords, FrameLoop_StoredRecords());
         if (++pumpsSeen == 1)
-            for (int i = 0; i < 100; ++i) backend.queue.push_back(Menu_Emu_Reset_Click);
+            for (int i = 0; i < 100; ++i)
+                backend.queue.push_back(Menu_Emu_Reset_Click);
         else if (!StopRequest && FrameLoop_Depth() == 101)
             backend.queue.push_back(Menu_Emu_Pause_Click);
     };
@@ -398,11 +439,11 @@ TEST_F(CommandsTest, HelpOpensTheReadMeBesideTheProgramAndKeysAndAboutAreModal) 
 // Every entry a user can choose reaches its command; the ones without a
 // command have no handler, and the Debugger entry stays disabled.
 TEST_F(CommandsTest, MenuEntriesCarryTheirCommands) {
-    for (MenuEntry* e : {&Emu.Menu_File_Open, &Emu.Menu_Free, &Emu.Menu_File_Exit,
-                         &Emu.Menu_Emu_Start, &Emu.Menu_Emu_Pause, &Emu.Menu_Emu_Reset,
-                         &Emu.Menu_Emu_Debugg, &Emu.Menu_Video_DobleBuff, &Emu.Menu_Video_Mask,
-                         &Emu.Menu_Video_Modo2X, &Emu.Menu_Video_Dirty, &Emu.menu_help_disabled,
-                         &Emu.Menu_Help_Keys, &Emu.Menu_Help_About})
+    for (MenuEntry* e :
+         {&Emu.Menu_File_Open, &Emu.Menu_Free, &Emu.Menu_File_Exit, &Emu.Menu_Emu_Start,
+          &Emu.Menu_Emu_Pause, &Emu.Menu_Emu_Reset, &Emu.Menu_Emu_Debugg, &Emu.Menu_Video_DobleBuff,
+          &Emu.Menu_Video_Mask, &Emu.Menu_Video_Modo2X, &Emu.Menu_Video_Dirty,
+          &Emu.menu_help_disabled, &Emu.Menu_Help_Keys, &Emu.Menu_Help_About})
         EXPECT_TRUE(e->Click) << e->Caption();
     for (MenuEntry* e : {&Emu.menuEnviar, &Emu.menu_traco2, &Emu.Menu_File, &Emu.Menu_Emu,
                          &Emu.Menu_Video, &Emu.menu_help, &Emu.menu_pal_select})
@@ -416,4 +457,4 @@ TEST_F(CommandsTest, MenuEntriesCarryTheirCommands) {
     EXPECT_EQ(Emu.lblpal.Caption(), " Red");
 }
 
-}  // namespace
+} // namespace

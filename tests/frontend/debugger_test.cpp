@@ -31,7 +31,7 @@ class DebuggerTest : public FrontendTest {
         Cartridge(0x8000);
     }
     void IdleProgram() {
-        Poke(0x8000, {0x4C, 0x00, 0x80});  // JMP $8000: 230 a band, 3 cycles each
+        Poke(0x8000, {0x4C, 0x00, 0x80}); // JMP $8000: 230 a band, 3 cycles each
         Cartridge(0x8000);
     }
     // Runs with the debugger on from the loop's entry; `atWait` is called in
@@ -85,9 +85,9 @@ TEST_F(DebuggerTest, PassoRunsOneInstructionAndShowsItOnLineThreeWithTheRegister
     // On entry: seven empty lines and the registers as they are.
     EXPECT_EQ(shown[0], kEmpty);
     EXPECT_EQ(registers[0], "PC=$8000    SP=$01FF\r\nAC=$00 XR=$00 YR=$00\r\n   flags= nv-bdizc");
-    EXPECT_EQ(shown[1], (std::vector<std::string>{"", "", "", "8000 A9 10    : LDA #$10",
-                                                  "8002 A2 20    : LDX #$20", "8004 E8       : INX ",
-                                                  "8005 4C 05 80 : JMP $8005"}));
+    EXPECT_EQ(shown[1], (std::vector<std::string>{
+                            "", "", "", "8000 A9 10    : LDA #$10", "8002 A2 20    : LDX #$20",
+                            "8004 E8       : INX ", "8005 4C 05 80 : JMP $8005"}));
     EXPECT_EQ(registers[1], "PC=$8002    SP=$01FF\r\nAC=$10 XR=$00 YR=$00\r\n   flags= nv-bdizc");
     EXPECT_EQ(shown[2][2], "8000 A9 10    : LDA #$10");
     EXPECT_EQ(shown[2][3], "8002 A2 20    : LDX #$20");
@@ -186,11 +186,11 @@ TEST_F(DebuggerTest, SwitchedOnAgainShowsTheLinesLeftFromEarlierInTheSameLoop) {
     int bands = 0;
     BandHook() = [&](int) {
         ++bands;
-        if (bands == 2) Menu_Emu_Debugg_Click();  // on again, from the next band
+        if (bands == 2) Menu_Emu_Debugg_Click(); // on again, from the next band
     };
     RunDebugging([&](int wait) {
         if (bands < 2) {
-            Click(3);  // Fechar: off at once, band 1 runs out displaying
+            Click(3); // Fechar: off at once, band 1 runs out displaying
             return;
         }
         if (firstAfterSwitchOn.empty()) firstAfterSwitchOn = Lines(Debugger.Disa.Text());
@@ -210,17 +210,17 @@ TEST_F(DebuggerTest, OnlyAButtonEndsTheWaitNotPauseNorSwitchingTheDebuggerOff) {
     RunDebugging([&](int wait) {
         switch (wait) {
         case 1: Menu_Emu_Pause_Click(); break;
-        case 2: Menu_Emu_Debugg_Click(); break;  // off: hidden, still waiting
+        case 2: Menu_Emu_Debugg_Click(); break; // off: hidden, still waiting
         case 3:
             EXPECT_FALSE(DebugOn);
             EXPECT_FALSE(Debugger.Visible);
-            Menu_Emu_Debugg_Click();  // on again: DebugCommand 0, still waiting
+            Menu_Emu_Debugg_Click(); // on again: DebugCommand 0, still waiting
             break;
         case 4:
             EXPECT_EQ(CPU_PC, 0x8000) << "an instruction ran before any button";
             EXPECT_EQ(bands, 0);
             EXPECT_TRUE(StopRequest);
-            Click(1);  // Correr: the band runs out, and the Pause ends the loop
+            Click(1); // Correr: the band runs out, and the Pause ends the loop
             break;
         default: ADD_FAILURE() << "waited again after Correr"; Click(1);
         }
@@ -237,14 +237,14 @@ struct PlacementCase {
 };
 
 const PlacementCase kPlacements[] = {
-    {300, 768, 42, 276},   {258, 768, 0, 276},     {100, 1080, -158, 432},
-    {0, 601, -258, 193},   {-40, 768, -298, 276},  {500, 200, 242, -7},
+    {300, 768, 42, 276}, {258, 768, 0, 276},    {100, 1080, -158, 432},
+    {0, 601, -258, 193}, {-40, 768, -298, 276}, {500, 200, 242, -7},
 };
 
 TEST_F(DebuggerTest, PlacedLeftOfTheMainWindowAndCentredOnceWhenCreated) {
     for (const PlacementCase& p : kPlacements) {
-        SCOPED_TRACE(testing::Message() << "main window at " << p.emuLeft << ", screen "
-                                        << p.screenHeight);
+        SCOPED_TRACE(testing::Message()
+                     << "main window at " << p.emuLeft << ", screen " << p.screenHeight);
         Debugger = DebuggerWindow();
         Emu.Left = p.emuLeft;
         backend.screenHeight = p.screenHeight;
@@ -284,4 +284,4 @@ TEST_F(DebuggerTest, ButtonsSetTheCommandAndTheMenuEntryTogglesTheDebugger) {
     EXPECT_FALSE(Emu.Menu_Emu_Debugg.Enabled());
 }
 
-}  // namespace
+} // namespace

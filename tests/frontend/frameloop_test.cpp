@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanLineEvents,
 
 struct SkipCase {
     int16_t frameSkip;
-    std::vector<int> shownFrames;  // 1-based frames drawn, of the first six
+    std::vector<int> shownFrames; // 1-based frames drawn, of the first six
 };
 
 class FrameSkipTest : public FrameLoopTest, public ::testing::WithParamInterface<SkipCase> {};
@@ -83,7 +83,7 @@ TEST_P(FrameSkipTest, DrawsAndPumpsOnlyOnShownFrames) {
     const SkipCase c = GetParam();
     StartedWithIdleProgram();
     FrameSkip = c.frameSkip;
-    DoubleBSetting = "1";  // every tile drawn from the first frame on
+    DoubleBSetting = "1"; // every tile drawn from the first frame on
     const std::vector<BandTrace> trace = Run(6 * 32 + 1);
 
     std::vector<int> shown;
@@ -99,11 +99,11 @@ TEST_P(FrameSkipTest, DrawsAndPumpsOnlyOnShownFrames) {
     EXPECT_EQ(shown, c.shownFrames);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FrameSkipTest,
-    ::testing::Values(SkipCase{0, {1, 2, 3, 4, 5, 6}}, SkipCase{1, {1, 2, 3, 4, 5, 6}},
-                      SkipCase{2, {2, 4, 6}}, SkipCase{3, {3, 6}}, SkipCase{5, {5}},
-                      SkipCase{-3, {1, 2, 3, 4, 5, 6}}, SkipCase{25, {}}));
+INSTANTIATE_TEST_SUITE_P(Cases, FrameSkipTest,
+                         ::testing::Values(SkipCase{0, {1, 2, 3, 4, 5, 6}},
+                                           SkipCase{1, {1, 2, 3, 4, 5, 6}}, SkipCase{2, {2, 4, 6}},
+                                           SkipCase{3, {3, 6}}, SkipCase{5, {5}},
+                                           SkipCase{-3, {1, 2, 3, 4, 5, 6}}, SkipCase{25, {}}));
 
 TEST_F(FrameLoopTest, CarryKeepsTheAverageBandAtExactly688Cycles) {
     Emu_Load();
@@ -157,7 +157,7 @@ TEST_F(FrameLoopTest, PauseLetsTheBandFinishWithItsNmiAndResumeRestartsAtLineZer
 TEST_F(FrameLoopTest, OnePauseEndsEveryNestedRunEachAfterItsInterruptedBand) {
     StartedWithIdleProgram();
     PPU_Ctrl1 = 0x80;
-    std::vector<int> ends;  // depth at each band's end
+    std::vector<int> ends; // depth at each band's end
     int outerBands = 0;
     BandHook() = [&](int) {
         ends.push_back(FrameLoop_Depth());
@@ -189,7 +189,7 @@ TEST_F(FrameLoopTest, OnePauseEndsEveryNestedRunEachAfterItsInterruptedBand) {
 
 TEST_F(FrameLoopTest, TenThousandNestedRunsTakeConstantMemoryAndOnePauseEndsThem) {
     StartedWithIdleProgram();
-    FrameSkip = 2;  // no frame is drawn: each run ends in its first band
+    FrameSkip = 2; // no frame is drawn: each run ends in its first band
     constexpr int kNested = 10000;
     int maxRecords = 0;
     int bandsAfterPause = 0;
@@ -249,23 +249,23 @@ class NestedStartInsideCpuRun : public FrameLoopTest, public ::testing::WithPara
 
     void PlaceProgram() {
         Emu_Load();
-        Poke(0x8000, {0xA2, 0x40,             // LDX #$40
-                      0xCA,                   // DEX
-                      0xD0, 0xFD,             // BNE $8002: about 320 cycles
-                      0xA9, 0x3F,             // LDA #$3F
-                      0x8D, 0x06, 0x20,       // STA $2006
-                      0xA9, 0x03,             // LDA #$03
-                      0x8D, 0x06, 0x20,       // STA $2006
-                      0xA9, 0x0F,             // LDA #$0F
-                      0x8D, 0x07, 0x20,       // STA $2007: $3F03, mid-band
-                      0xE6, 0x00,             // INC $00
-                      0xD0, 0xFC,             // BNE $8014
-                      0xE6, 0x01,             // INC $01
-                      0x4C, 0x14, 0x80});     // JMP $8014
+        Poke(0x8000, {0xA2, 0x40,         // LDX #$40
+                      0xCA,               // DEX
+                      0xD0, 0xFD,         // BNE $8002: about 320 cycles
+                      0xA9, 0x3F,         // LDA #$3F
+                      0x8D, 0x06, 0x20,   // STA $2006
+                      0xA9, 0x03,         // LDA #$03
+                      0x8D, 0x06, 0x20,   // STA $2006
+                      0xA9, 0x0F,         // LDA #$0F
+                      0x8D, 0x07, 0x20,   // STA $2007: $3F03, mid-band
+                      0xE6, 0x00,         // INC $00
+                      0xD0, 0xFC,         // BNE $8014
+                      0xE6, 0x01,         // INC $01
+                      0x4C, 0x14, 0x80}); // JMP $8014
         Cartridge(0x8000);
         if (GetParam()) {
             DebugOn = kTrue;
-            DebugCommand = 2;  // debug bands that do not wait
+            DebugCommand = 2; // debug bands that do not wait
         }
     }
 };
@@ -314,10 +314,10 @@ TEST_P(NestedStartInsideCpuRun, InterruptedBandResumesWithTheCyclesItHadLeft) {
     Menu_Emu_Start_Click();
     EXPECT_EQ(phase, 2);
     EXPECT_EQ(outerBands, kOuterBands);
-    EXPECT_TRUE(CpuState::Take() == reference) << "PC " << std::hex << CPU_PC << " vs "
-                                                << reference.pc;
+    EXPECT_TRUE(CpuState::Take() == reference)
+        << "PC " << std::hex << CPU_PC << " vs " << reference.pc;
 }
 
 INSTANTIATE_TEST_SUITE_P(NormalAndDebug, NestedStartInsideCpuRun, ::testing::Bool());
 
-}  // namespace
+} // namespace

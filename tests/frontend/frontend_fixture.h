@@ -52,15 +52,17 @@ class FrontendTest : public ::testing::Test {
         DebugCommand = 0;
         Pad_Buttons = 0;
         PPU_Status = PPU_Ctrl1 = PPU_Ctrl2 = 0;
-        for (int16_t& e : SPR_RAM) e = 0;
+        for (int16_t& e : SPR_RAM)
+            e = 0;
         std::memset(CPU_Memory, 0, sizeof CPU_Memory);
         DoubleBSetting.clear();
-        for (int n = 1; n <= 8; ++n) Emu.PaletteEntry(n)->SetChecked(false);
+        for (int n = 1; n <= 8; ++n)
+            Emu.PaletteEntry(n)->SetChecked(false);
         Emu.lblpal.SetCaption(" wpal");
         Emu.Menu_Emu_Pause.SetChecked(false);
         Emu.Left = 300;
         Emu.Top = 200;
-        Debugger = DebuggerWindow();  // never created, hidden, empty boxes
+        Debugger = DebuggerWindow(); // never created, hidden, empty boxes
         OpenROM.Tag.clear();
     }
 
@@ -80,7 +82,8 @@ class FrontendTest : public ::testing::Test {
     }
 
     static void Poke(int address, std::initializer_list<int> bytes) {
-        for (int b : bytes) CPU_Memory[address++] = static_cast<int16_t>(b);
+        for (int b : bytes)
+            CPU_Memory[address++] = static_cast<int16_t>(b);
     }
     // Vectors, a reset and a ready cartridge, as the loader would leave them.
     static void Cartridge(int reset, int nmi = 0x9000) {
@@ -92,8 +95,8 @@ class FrontendTest : public ::testing::Test {
     // handler at $9000 that counts in $10.
     void StartedWithIdleProgram() {
         Emu_Load();
-        Poke(0x8000, {0x4C, 0x00, 0x80});        // JMP $8000
-        Poke(0x9000, {0xE6, 0x10, 0x40});        // INC $10, RTI
+        Poke(0x8000, {0x4C, 0x00, 0x80}); // JMP $8000
+        Poke(0x9000, {0xE6, 0x10, 0x40}); // INC $10, RTI
         Cartridge(0x8000);
     }
     static int Nmis() { return CPU_Memory[0x10]; }

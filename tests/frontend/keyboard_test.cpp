@@ -9,16 +9,16 @@ class KeyboardTest : public FrontendTest {};
 
 struct KeyCase {
     int16_t code;
-    uint8_t bit;  // 0 for a key that drives no button
+    uint8_t bit; // 0 for a key that drives no button
 };
 
 // The eight joypad keys, and codes next to them or equal to the map's
 // characters read another way, which must drive nothing.
 const KeyCase kKeys[] = {
-    {90, 0x01}, {88, 0x02}, {65, 0x04}, {83, 0x08},   // Z X A S
-    {38, 0x10}, {40, 0x20}, {37, 0x40}, {39, 0x80},   // Up Down Left Right
-    {122, 0}, {120, 0}, {97, 0}, {115, 0},            // z x a s
-    {36, 0}, {41, 0}, {89, 0}, {13, 0}, {32, 0}, {0, 0}, {-1, 0}, {255, 0},
+    {90, 0x01}, {88, 0x02}, {65, 0x04}, {83, 0x08}, // Z X A S
+    {38, 0x10}, {40, 0x20}, {37, 0x40}, {39, 0x80}, // Up Down Left Right
+    {122, 0},   {120, 0},   {97, 0},    {115, 0},   // z x a s
+    {36, 0},    {41, 0},    {89, 0},    {13, 0},    {32, 0}, {0, 0}, {-1, 0}, {255, 0},
 };
 
 TEST_F(KeyboardTest, EachMapKeyDrivesItsOwnBitAndNoOtherCodeDrivesAny) {
@@ -60,7 +60,8 @@ TEST_F(KeyboardTest, TwoKeysHeldAndOneReleased) {
 }
 
 TEST_F(KeyboardTest, LosingTheFocusReleasesEveryButton) {
-    for (int16_t code : {90, 88, 38, 37}) Emu_KeyDown(code, 0);
+    for (int16_t code : {90, 88, 38, 37})
+        Emu_KeyDown(code, 0);
     ASSERT_NE(Pad_Buttons, 0);
     Emu_LostFocus();
     EXPECT_EQ(Pad_Buttons, 0);
@@ -70,7 +71,7 @@ struct SkipKeyCase {
     int16_t start;
     int16_t key;
     int16_t after;
-    bool written;  // the settings file and the label change
+    bool written; // the settings file and the label change
 };
 
 const SkipKeyCase kSkipKeys[] = {
@@ -97,4 +98,4 @@ TEST_F(KeyboardTest, PlusAndMinusMoveFrameSkipWithinZeroToTwentyFiveAndStoreIt) 
     }
 }
 
-}  // namespace
+} // namespace

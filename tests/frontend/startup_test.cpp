@@ -9,23 +9,22 @@ class StartupTest : public FrontendTest {};
 
 struct SettingsCase {
     const char* name;
-    const char* file;  // nullptr: no settings file
+    const char* file; // nullptr: no settings file
     bool useMask;
     bool doubleBuffer;
-    const char* doubleb;  // the text kept for the display set-up
-    int palette;          // entry checked, 0 for none
+    const char* doubleb; // the text kept for the display set-up
+    int palette;         // entry checked, 0 for none
     const char* lblpal;
     int16_t frameSkip;
 };
 
 const SettingsCase kSettings[] = {
     {"Missing", nullptr, false, false, "", 0, " wpal", 0},
-    {"Full",
-     "[General]\nlastdir=/roms/\nFrameskip=3\n[Video]\npalette=lcd\ndoubleb=1\nmasks=on\n", true,
-     true, "1", 2, " LCD Screen", 3},
+    {"Full", "[General]\nlastdir=/roms/\nFrameskip=3\n[Video]\npalette=lcd\ndoubleb=1\nmasks=on\n",
+     true, true, "1", 2, " LCD Screen", 3},
     {"VideoOnly", "[Video]\npalette=quillaro\n", false, false, "", 8, " Quillaro Personal", 0},
-    {"KeysInOtherCase", "[GENERAL]\nFRAMESKIP=7\n[video]\nPalette=bw\nDoubleB=1\nMASKS=on\n",
-     true, true, "1", 3, " Black && White", 7},
+    {"KeysInOtherCase", "[GENERAL]\nFRAMESKIP=7\n[video]\nPalette=bw\nDoubleB=1\nMASKS=on\n", true,
+     true, "1", 3, " Black && White", 7},
     {"ValuesComparedExactly", "[Video]\npalette=VSEXCITE\ndoubleb=yes\nmasks=ON\n", false, false,
      "yes", 0, " wpal", 0},
     {"DoubleBufferOff", "[Video]\ndoubleb=0\npalette=red\n", false, false, "0", 4, " Red", 0},
@@ -46,7 +45,8 @@ TEST_P(SettingsStartup, OptionsFollowTheSettingsFile) {
     EXPECT_EQ(DoubleBuffer != 0, c.doubleBuffer);
     EXPECT_EQ(Emu.Menu_Video_DobleBuff.Checked(), c.doubleBuffer);
     EXPECT_EQ(DoubleBSetting, c.doubleb);
-    for (int n = 1; n <= 8; ++n) EXPECT_EQ(Emu.PaletteEntry(n)->Checked(), n == c.palette) << n;
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(Emu.PaletteEntry(n)->Checked(), n == c.palette) << n;
     EXPECT_EQ(Emu.lblpal.Caption(), c.lblpal);
     EXPECT_EQ(FrameSkip, c.frameSkip);
     EXPECT_EQ(Emu.lblfrmskp.Caption(), std::to_string(c.frameSkip));
@@ -69,15 +69,42 @@ struct SkipText {
 
 // Whole numbers, fractions rounded half to even, and what cannot be used.
 const SkipText kSkipTexts[] = {
-    {"0", 0},         {"12", 12},         {"25", 25},        {"40", 40},
-    {"-3", -3},       {"+4", 4},          {"007", 7},        {"4 ", 4},
-    {"+1.5", 2},      {"2.5", 2},         {"3.5", 4},        {"-2.5", -2},
-    {"-3.5", -4},     {"0.5", 0},         {"2.51", 3},       {"2.500001", 3},
-    {"1.49", 1},      {"7.", 7},          {".6", 1},         {"32767", 32767},
-    {"-32768", -32768}, {"32767.4", 32767}, {"32767.5", 0},   {"32768", 0},
-    {"-32769", 0},    {"99999999999999", 0}, {"", 0},         {"abc", 0},
-    {"4x", 0},        {"1e2", 0},         {"--1", 0},        {"+", 0},
-    {".", 0},         {"1.2.3", 0},       {"1,5", 0},        {"0x10", 0},
+    {"0", 0},
+    {"12", 12},
+    {"25", 25},
+    {"40", 40},
+    {"-3", -3},
+    {"+4", 4},
+    {"007", 7},
+    {"4 ", 4},
+    {"+1.5", 2},
+    {"2.5", 2},
+    {"3.5", 4},
+    {"-2.5", -2},
+    {"-3.5", -4},
+    {"0.5", 0},
+    {"2.51", 3},
+    {"2.500001", 3},
+    {"1.49", 1},
+    {"7.", 7},
+    {".6", 1},
+    {"32767", 32767},
+    {"-32768", -32768},
+    {"32767.4", 32767},
+    {"32767.5", 0},
+    {"32768", 0},
+    {"-32769", 0},
+    {"99999999999999", 0},
+    {"", 0},
+    {"abc", 0},
+    {"4x", 0},
+    {"1e2", 0},
+    {"--1", 0},
+    {"+", 0},
+    {".", 0},
+    {"1.2.3", 0},
+    {"1,5", 0},
+    {"0x10", 0},
 };
 
 TEST_F(StartupTest, FrameSkipSettingReadAsAWholeNumberAndShownAsUsed) {
@@ -119,4 +146,4 @@ TEST_F(StartupTest, FixedValuesMenusAndTheOpcodeTable) {
     EXPECT_TRUE(backend.messages.empty());
 }
 
-}  // namespace
+} // namespace
