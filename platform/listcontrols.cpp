@@ -138,14 +138,16 @@ std::vector<std::string> ListMountPoints(const std::string& mountsTable) {
     return {points.begin(), points.end()};
 }
 
+bool PathIsWithin(const std::string& path, const std::string& folder) {
+    if (folder.empty() || folder.size() > path.size()) return false;
+    if (path.compare(0, folder.size(), folder) != 0) return false;
+    return folder.size() == path.size() || folder.back() == '/' || path[folder.size()] == '/';
+}
+
 std::string DriveOfPath(const std::vector<std::string>& drives, const std::string& path) {
     std::string best = "/";
-    for (const std::string& d : drives) {
-        if (d.empty() || d.size() < best.size() || d.size() > path.size()) continue;
-        if (path.compare(0, d.size(), d) != 0) continue;
-        const bool boundary = d.size() == path.size() || d.back() == '/' || path[d.size()] == '/';
-        if (boundary && d.size() > best.size()) best = d;
-    }
+    for (const std::string& d : drives)
+        if (d.size() > best.size() && PathIsWithin(path, d)) best = d;
     return best;
 }
 

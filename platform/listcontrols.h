@@ -21,6 +21,9 @@ inline constexpr const char* kMountsTable = "/proc/self/mounts";
 // duplicates. An unreadable table gives just the root.
 std::vector<std::string> ListMountPoints(const std::string& mountsTable = kMountsTable);
 
+// True when path is folder or lies inside it (whole path components only).
+bool PathIsWithin(const std::string& path, const std::string& folder);
+
 // The entry of drives that is the longest prefix of path ending at a
 // separator or at the end of path; "/" when none is.
 std::string DriveOfPath(const std::vector<std::string>& drives, const std::string& path);

@@ -11,7 +11,7 @@ TeclasWindow::TeclasWindow() : Window("Help on Keys...") {
 
 AcercaDeWindow::AcercaDeWindow()
     : Window("About Quillaro."), Label1("Quillaro, an NES emulator for the desktop.\n"
-                                        "Its 6502 processor is Quillaro's own table-driven core."),
+                                        "Its 6502 core is Quillaro's own, table-driven."),
       Label3("Work on Quillaro began one long winter, and many helped:\n"
              "thanks to the processor team for the 6502 core,\n"
              "to the release crew for source releases and palette help,\n"

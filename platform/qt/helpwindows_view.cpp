@@ -79,7 +79,15 @@ QPixmap Banner(int width, int height) {
     title.setBold(true);
     title.setLetterSpacing(QFont::PercentageSpacing, 108);
     QPainterPath text;
-    text.addText(108, 50, title, QStringLiteral("QUILLARO"));
+    text.addText(0, 0, title, QStringLiteral("QUILLARO"));
+    // Fitted into the band right of the joypad, baseline at y = 50.
+    const QRectF box = text.boundingRect();
+    const double room = width - 108 - 10;
+    const double scale = box.width() > room ? room / box.width() : 1.0;
+    QTransform fit;
+    fit.translate(108 - box.left() * scale, 50);
+    fit.scale(scale, scale);
+    text = fit.map(text);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 160));
     p.drawPath(text.translated(3, 3));
@@ -115,6 +123,7 @@ class TeclasView : public FixedDialog {
 
         auto* button = new WrapButton(this);
         button->setObjectName("Boton_Aceptar");
+        button->setFont(SansFont(8, false));
         button->setGeometry(8, 240, 429, 41);
         BindButton(button, m.Boton_Aceptar);
     }

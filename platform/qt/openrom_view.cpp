@@ -51,8 +51,8 @@ void ShowFolders(QTreeWidget* tree, const OpenROMWindow& m) {
     tree->clear();
     const std::string& path = m.Directorios.Path();
     if (path.empty()) return;
-    std::string base = m.Unidades.Drive();
-    if (base.empty() || DriveOfPath({base}, path) != base) base = "/";
+    const std::string& drive = m.Unidades.Drive();
+    const std::string base = PathIsWithin(path, drive) ? drive : std::string(1, '/');
 
     const QIcon open = tree->style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = tree->style()->standardIcon(QStyle::SP_DirClosedIcon);
