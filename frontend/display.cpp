@@ -36,12 +36,20 @@ void Emu_FrameCopy() {
     if (!Mode2X) {
         Pant[1].Blit(0, 0, kPictureWidth, kPictureHeight, Pant[0], 0, 0, RasterOp::SRCCOPY);
     } else if (DirtyRects) {
-        // Only the picture's blocks; marks in column 16 and row 15 stay set.
-        for (int c = 0; c < 16; ++c) {
-            for (int r = 0; r < 15; ++r) {
-                if (!DirtyCell(c, r)) continue;
-                Pant[1].StretchBlit2x(32 * c, 32 * r, Pant[0], 16 * c, 16 * r, 16, 16);
-                DirtyCell(c, r) = kFalse;
+        // Each marked block of the picture is enlarged and its mark cleared;
+        // marks in column 16 and row 15 stay set. Neighbouring marked blocks
+        // of a row go in one stretch: the same pixels as block by block, as
+        // every block is read from Pant[0] and written to its own place.
+        for (int r = 0; r < 15; ++r) {
+            for (int c = 0; c < 16;) {
+                if (!DirtyCell(c, r)) {
+                    ++c;
+                    continue;
+                }
+                int end = c;
+                while (end < 16 && DirtyCell(end, r)) DirtyCell(end++, r) = kFalse;
+                Pant[1].StretchBlit2x(32 * c, 32 * r, Pant[0], 16 * c, 16 * r, 16 * (end - c), 16);
+                c = end;
             }
         }
     } else {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 Surface::Surface(int width, int height, uint32_t background) { Create(width, height, background); }
 
 void Surface::Create(int width, int height, uint32_t background) {
@@ -44,7 +48,68 @@ bool ClipSpan(int& pos, int& other, int& len, int limit, int scale = 1) {
 
 }  // namespace
 
-void Surface::Blit(int x, int y, int w, int h, const Surface& src, int sx, int sy, RasterOp op) {
+namespace {
+
+template <RasterOp Op> inline void Combine(uint32_t* d, const uint32_t* s, int w) {
+    if constexpr (Op == RasterOp::SRCCOPY) {
+        std::memcpy(d, s, static_cast<size_t>(w) * sizeof(uint32_t));
+    } else {
+        for (int i = 0; i < w; ++i) {
+            if constexpr (Op == RasterOp::SRCAND) d[i] &= s[i];
+            else d[i] |= s[i];
+        }
+    }
+}
+
+// Rows of two different surfaces. W > 0 fixes the width at compile time for
+// the renderers' 8-pixel tiles, which makes each row a few vector stores.
+template <RasterOp Op, int W>
+void CombineRows(uint32_t* __restrict d, size_t dpitch, const uint32_t* __restrict s,
+                 size_t spitch, int w, int h) {
+    for (int row = 0; row < h; ++row, d += dpitch, s += spitch) {
+        if constexpr (W > 0) {
+            if constexpr (Op == RasterOp::SRCCOPY) {
+                std::memcpy(d, s, W * sizeof(uint32_t));
+            } else {
+                for (int i = 0; i < W; ++i) {
+                    if constexpr (Op == RasterOp::SRCAND) d[i] &= s[i];
+                    else d[i] |= s[i];
+                }
+            }
+        } else {
+            Combine<Op>(d, s, w);
+        }
+    }
+}
+
+template <RasterOp Op>
+void CombineRowsAnyWidth(uint32_t* d, size_t dpitch, const uint32_t* s, size_t spitch, int w,
+                         int h) {
+    if (w == 8) CombineRows<Op, 8>(d, dpitch, s, spitch, w, h);
+    else CombineRows<Op, 0>(d, dpitch, s, spitch, w, h);
+}
+
+// Writes every pixel of s[0..w) twice over into both rows d0 and d1.
+void Double(uint32_t* __restrict d0, uint32_t* __restrict d1, const uint32_t* __restrict s, int w) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= w; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i lo = _mm_unpacklo_epi32(v, v);
+        const __m128i hi = _mm_unpackhi_epi32(v, v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d0 + 2 * i), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d0 + 2 * i + 4), hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d1 + 2 * i), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d1 + 2 * i + 4), hi);
+    }
+#endif
+    for (; i < w; ++i) d0[2 * i] = d0[2 * i + 1] = d1[2 * i] = d1[2 * i + 1] = s[i];
+}
+
+}  // namespace
+
+void Surface::BlitClipped(int x, int y, int w, int h, const Surface& src, int sx, int sy,
+                          RasterOp op) {
     // Clipped against both surfaces: a pixel is drawn only when its source and
     // its destination both exist. Pixels whose source lies outside src keep
     // their old value (a sprite saved at the right or bottom edge of the
@@ -56,42 +121,47 @@ void Surface::Blit(int x, int y, int w, int h, const Surface& src, int sx, int s
     const size_t spitch = static_cast<size_t>(src.width_);
     uint32_t* drow = pixels_.data() + static_cast<size_t>(y) * dpitch + x;
     const uint32_t* srow = src.pixels_.data() + static_cast<size_t>(sy) * spitch + sx;
+    ++generation_;
+
+    if (&src != this) {
+        switch (op) {
+        case RasterOp::SRCCOPY:
+            CombineRowsAnyWidth<RasterOp::SRCCOPY>(drow, dpitch, srow, spitch, w, h);
+            break;
+        case RasterOp::SRCAND:
+            CombineRowsAnyWidth<RasterOp::SRCAND>(drow, dpitch, srow, spitch, w, h);
+            break;
+        case RasterOp::SRCPAINT:
+            CombineRowsAnyWidth<RasterOp::SRCPAINT>(drow, dpitch, srow, spitch, w, h);
+            break;
+        }
+        return;
+    }
 
     // Within one surface an overlapping copy must read every source pixel
     // before it is overwritten: walk rows upwards when moving down, and
     // pixels leftwards when moving right within a row.
-    const bool same = &src == this;
     ptrdiff_t dstep = static_cast<ptrdiff_t>(dpitch), sstep = static_cast<ptrdiff_t>(spitch);
-    if (same && y > sy) {
+    if (y > sy) {
         drow += (h - 1) * dpitch;
         srow += (h - 1) * spitch;
         dstep = -dstep;
         sstep = -sstep;
     }
-    const bool backwards = same && y == sy && x > sx;
-
+    const bool backwards = y == sy && x > sx;
     for (int row = 0; row < h; ++row, drow += dstep, srow += sstep) {
-        switch (op) {
-        case RasterOp::SRCCOPY:
+        if (op == RasterOp::SRCCOPY) {
             std::memmove(drow, srow, static_cast<size_t>(w) * sizeof(uint32_t));
-            break;
-        case RasterOp::SRCAND:
-            if (backwards) {
-                for (int i = w - 1; i >= 0; --i) drow[i] &= srow[i];
-            } else {
-                for (int i = 0; i < w; ++i) drow[i] &= srow[i];
+        } else if (backwards) {
+            for (int i = w - 1; i >= 0; --i) {
+                drow[i] = op == RasterOp::SRCAND ? (drow[i] & srow[i]) : (drow[i] | srow[i]);
             }
-            break;
-        case RasterOp::SRCPAINT:
-            if (backwards) {
-                for (int i = w - 1; i >= 0; --i) drow[i] |= srow[i];
-            } else {
-                for (int i = 0; i < w; ++i) drow[i] |= srow[i];
+        } else {
+            for (int i = 0; i < w; ++i) {
+                drow[i] = op == RasterOp::SRCAND ? (drow[i] & srow[i]) : (drow[i] | srow[i]);
             }
-            break;
         }
     }
-    ++generation_;
 }
 
 void Surface::StretchBlit2x(int x, int y, const Surface& src, int sx, int sy, int w, int h) {
@@ -109,20 +179,18 @@ void Surface::StretchBlit2x(int x, int y, const Surface& src, int sx, int sy, in
     const uint32_t* sbase = src.pixels_.data() + static_cast<size_t>(sy) * spitch + sx;
     uint32_t* dbase = pixels_.data() + static_cast<size_t>(dy) * dpitch + dx;
 
-    for (int r = 0; r < dh; ++r) {
-        uint32_t* d = dbase + static_cast<size_t>(r) * dpitch;
-        // The second row of a pair is the first one again.
-        if (r > 0 && ((r + skip_y) & 1) == 1) {
-            std::memcpy(d, d - dpitch, static_cast<size_t>(dw) * sizeof(uint32_t));
-            continue;
+    if (skip_x == 0 && skip_y == 0 && (dw & 1) == 0 && (dh & 1) == 0) {
+        // Unclipped: each source row makes two equal destination rows,
+        // written together.
+        for (int r = 0; r < h; ++r) {
+            const uint32_t* s = sbase + static_cast<size_t>(r) * spitch;
+            uint32_t* d0 = dbase + static_cast<size_t>(2 * r) * dpitch;
+            Double(d0, d0 + dpitch, s, w);
         }
-        const uint32_t* s = sbase + static_cast<size_t>((r + skip_y) / 2) * spitch;
-        if (skip_x == 0 && (dw & 1) == 0) {
-            for (int i = 0; i < dw / 2; ++i) {
-                d[2 * i] = s[i];
-                d[2 * i + 1] = s[i];
-            }
-        } else {
+    } else {
+        for (int r = 0; r < dh; ++r) {
+            const uint32_t* s = sbase + static_cast<size_t>((r + skip_y) / 2) * spitch;
+            uint32_t* d = dbase + static_cast<size_t>(r) * dpitch;
             for (int i = 0; i < dw; ++i) d[i] = s[(i + skip_x) / 2];
         }
     }
