@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "cartridge/ines.h"
+#include "cartridge/mapping.h"
+#include "cpu/cpu.h"
+#include "frontend/state.h"
 #include "platform/headless.h"
 #include "settings/ini.h"
 
@@ -328,6 +331,36 @@ TEST_F(BrowserTree, FolderNameWithALineBreakIsNotStored) {
     OpenROM.Boton_Abrir.Click();
     EXPECT_EQ(OpenROM.Tag, "SI");
     EXPECT_EQ(Ini_Read("General", "Lastdir"), roms.string());
+}
+
+// What the Load ROM command does after the browser answers "SI": the file the
+// user clicked is the one placed in memory, and a failure names it in upper case.
+TEST_F(BrowserTree, TheLoaderOpensTheFileTheUserClicked) {
+    // A PRG byte that tells this image from the others.
+    {
+        std::fstream f(roms / "game.nes", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(16);
+        f.put(static_cast<char>(0xA9));
+    }
+    Show();
+    GoTo(roms);
+    ClickFile("game.nes");
+    OpenROM.Boton_Abrir.Click();
+    ASSERT_EQ(OpenROM.Tag, "SI");
+    RomReady = 0;
+    CPU_Memory[0x8000] = 0;
+    Emu_LoadROM();
+    EXPECT_TRUE(backend.messages.empty());
+    EXPECT_NE(RomReady, 0);
+    EXPECT_EQ(CPU_Memory[0x8000], 0xA9);
+
+    Show();
+    ClickFile("Mixed.NeS");
+    OpenROM.Boton_Abrir.Click();
+    Emu_LoadROM();
+    ASSERT_EQ(backend.messages.size(), 1u);
+    EXPECT_EQ(backend.messages[0].text, "Error Opening (MIXED.NES), please check this file!.");
+    EXPECT_EQ(CPU_Memory[0x8000], 0xA9); // the previous cartridge stays
 }
 
 } // namespace
