@@ -65,7 +65,7 @@ TEST_F(FaultTest, UnlistedOpcodeAfterOtherInstructions) {
 // Decimal mode stops ADC and SBC before their operand is read.
 TEST_F(FaultTest, DecimalAddAndSubtract) {
     struct Case {
-        std::vector<int> code;
+        std::vector<int> code; // SED, then the instruction
         const char* text;
     };
     const Case cases[] = {
@@ -88,6 +88,7 @@ TEST_F(FaultTest, DecimalAddAndSubtract) {
         EXPECT_EQ(backend.messages[0].caption, "Quillaro");
         EXPECT_EQ(backend.messages[0].icon, MsgIcon::None);
         EXPECT_TRUE(BusLog.empty()) << k.text; // not even the operand read
+        EXPECT_EQ(CPU_PC, 0xC000 + static_cast<int>(k.code.size()));
         EXPECT_EQ(CPU_A, 0x55);
         EXPECT_EQ(CPU_Memory[0x0300], 0);
         TearDown();
@@ -115,6 +116,49 @@ TEST(FaultDeathTest, UnlistedOpcodeEndsTheProcess) {
             CPU_Run(688);
         },
         ::testing::ExitedWithCode(7), "");
+}
+
+} // namespace
+
+namespace {
+
+// Whatever bytes a program is made of, the processor keeps its state in
+// range and reads and writes only inside CPU_Memory (the sanitizer build
+// checks the second half). An unlisted opcode ends the run; the next round
+// starts elsewhere.
+TEST_F(FaultTest, RandomProgramsKeepTheStateInRange) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 24);
+    };
+    for (int round = 0; round < 300; ++round) {
+        for (int a = 0; a <= 0xFFFF; ++a)
+            CPU_Memory[a] = static_cast<int16_t>(next());
+        CPU_PC = next() * 256 + next();
+        CPU_A = static_cast<int16_t>(next()), CPU_X = static_cast<int16_t>(next());
+        CPU_Y = static_cast<int16_t>(next()), CPU_S = static_cast<int16_t>(next());
+        SetFlags(next() & ~0x08);
+        BusLog.clear();
+        try {
+            CPU_Run(688);
+        } catch (const ProgramEnded&) {
+        }
+        SCOPED_TRACE(round);
+        ASSERT_GE(CPU_PC, 0);
+        ASSERT_LE(CPU_PC, 0xFFFF);
+        ASSERT_EQ(CPU_Memory[kMemorySize - 1], 0);
+        for (int16_t r : {CPU_A, CPU_X, CPU_Y, CPU_S}) {
+            ASSERT_GE(r, 0);
+            ASSERT_LE(r, 0xFF);
+        }
+        for (int16_t f : {Flag_N, Flag_V, Flag_B, Flag_D, Flag_I, Flag_Z, Flag_C})
+            ASSERT_TRUE(f == 0 || f == -1);
+        for (const BusAccess& access : BusLog) {
+            ASSERT_GE(access.address, 0);
+            ASSERT_LE(access.address, 0xFFFF);
+        }
+    }
 }
 
 } // namespace

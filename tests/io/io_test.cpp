@@ -407,6 +407,25 @@ TEST_F(IoRunTest, DmaAtTheEndOfABandDeepensTheOverrun) {
     EXPECT_EQ(CPU_PC, 0xC000 + 342 + 5);
 }
 
+// A rebuild lets window events run inside NES_Write; what a command does
+// there to CPU_PC and CPU_Cycles holds when the instruction loop goes on.
+TEST_F(IoRunTest, EventsInsideAPaletteWriteSteerTheRunningLoop) {
+    Place(0xC000, {0xA9, 0x16, 0x8D, 0x07, 0x20, 0xE8}); // LDA #$16; STA $2007; INX
+    Place(0xD000, {0xC8});                               // INY
+    Place(0xFFFC, {0x00, 0xD0});
+    VRAM_Addr = 0x3F03;
+    backend.queue.push_back([] {
+        CPU_Reset();
+        CPU_Cycles = static_cast<int16_t>(CPU_Cycles + 1000);
+    });
+    EXPECT_EQ(CPU_Run(688), 688 - (3 + 4 + 1000));
+    EXPECT_EQ(CPU_PC, 0xD000);
+    EXPECT_EQ(PPU_Memory[0x3F03], 0x16);
+    CPU_Run(1);
+    EXPECT_EQ(CPU_Y, 1);
+    EXPECT_EQ(CPU_X, 0);
+}
+
 // Operand and pointer bytes are raw CPU_Memory entries: a JMP through a
 // pointer at $2002 neither reads nor clears the status register.
 TEST_F(IoRunTest, PointerFetchesBypassTheRegisters) {
@@ -429,6 +448,50 @@ TEST_F(IoRunTest, DataOperandsGoThroughTheMap) {
     EXPECT_EQ(CPU_Memory[0x0801], 0);
     EXPECT_EQ(PPU_Ctrl1, 0x07);
     EXPECT_EQ(CPU_A, 0xC0);
+}
+
+} // namespace
+
+namespace {
+
+// Random programs on the real map reach every register, DMA, the data port
+// and the joypad; the state they leave stays in range and every index stays
+// inside its array (the sanitizer build checks the second half).
+TEST_F(IoRunTest, RandomProgramsKeepTheMapStateInRange) {
+    backend.endHook = [] { throw ProgramEnded{}; };
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 24);
+    };
+    for (int round = 0; round < 200; ++round) {
+        // Code in work RAM and ROM, mostly stores and loads aimed at $2000-$401F.
+        for (int a = 0; a <= 0xFFFF; ++a)
+            CPU_Memory[a] = static_cast<int16_t>(next());
+        for (int a = 0x8000; a <= 0xFFFF; a += 3) {
+            const int ops[] = {0x8D, 0xAD, 0xEE, 0x4E, 0x9D, 0xBD};
+            CPU_Memory[a] = static_cast<int16_t>(ops[next() % 6]);
+            CPU_Memory[a + 1] = static_cast<int16_t>(next());
+            if (a + 2 <= 0xFFFF) CPU_Memory[a + 2] = static_cast<int16_t>(0x20 + (next() & 0x20));
+        }
+        CPU_PC = 0x8000 + 3 * (next() % 100);
+        VRAM_Addr = next() * 256 + next();
+        CPU_DecomposeStatus(0);
+        try {
+            CPU_Run(688);
+        } catch (const ProgramEnded&) {
+        }
+        SCOPED_TRACE(round);
+        ASSERT_GE(SPR_Addr, 0);
+        ASSERT_LE(SPR_Addr, 255);
+        ASSERT_GE(Pad_Shift, 0);
+        ASSERT_LE(Pad_Shift, 512);
+        ASSERT_EQ(CPU_Memory[kMemorySize - 1], 0);
+        for (int16_t v : PPU_Memory)
+            ASSERT_TRUE(v >= 0 && v <= 0xFF);
+        for (int16_t v : SPR_RAM)
+            ASSERT_TRUE(v >= 0 && v <= 0xFF);
+    }
 }
 
 } // namespace
