@@ -5,7 +5,8 @@
 
 namespace {
 
-// The builders' last results; only the debugger window shows them.
+// The last line and register dump built. The debugger takes both as return
+// values; nothing reads them back from here.
 struct {
     std::string line;
     std::string registers;

@@ -4,8 +4,8 @@
 
 using namespace cpu;
 
-// S starts at $FF and I ends clear: the values this machine has always
-// used. Flag_B, memory and the cycle count are left as they are.
+// S becomes $FF (not $FD) and I ends clear (not set). Flag_B, memory and the
+// cycle count are left as they are.
 void CPU_Reset() {
     CPU_S = 0xFF;
     CPU_A = CPU_X = CPU_Y = 0;

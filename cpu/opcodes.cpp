@@ -18,6 +18,7 @@ constexpr OpcodeEntry ___ = {"---", AM_NONE, 0};
 // operand byte only fills BranchOffset, so it stores A at the previous EffAddr.
 // clang-format off
 constexpr OpcodeEntry kOpcodes[256] = {
+    //       +0                +1                +2                +3
     /* 00 */ {"BRK", IMP, 7},  {"ORA", IZX, 6},  ___,              ___,
     /* 04 */ ___,              {"ORA", ZP,  3},  {"ASL", ZP,  5},  ___,
     /* 08 */ {"PHP", IMP, 3},  {"ORA", IMM, 3},  {"ASL", IMP, 2},  ___,
