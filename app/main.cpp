@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QGuiApplication::setDesktopFileName("quillaro");
+    QGuiApplication::setDesktopFileName("org.quillaro.Quillaro");
     QApplication::setApplicationName("Quillaro");
 
     QtBackend backend;

@@ -32,7 +32,7 @@ QPlainTextEdit* TextBoxAt(QWidget* parent, TextBox& model, const QRect& place, c
     return box;
 }
 
-}  // namespace
+} // namespace
 
 MarkRows DisaMarkRows(const QWidget& disa) {
     // Each line of a plain-text box is ascent + descent high, rounded up to
@@ -61,8 +61,8 @@ DebuggerView::DebuggerView(DebuggerWindow& model) {
         mark->raise();
     }
 
-    const QRect places[4] = {{4, 184, 61, 25}, {68, 184, 61, 25}, {132, 184, 61, 25},
-                             {196, 184, 57, 25}};
+    const QRect places[4] = {
+        {4, 184, 61, 25}, {68, 184, 61, 25}, {132, 184, 61, 25}, {196, 184, 57, 25}};
     for (int i = 0; i < 4; ++i) {
         auto* button = new QPushButton(this);
         button->setObjectName(QStringLiteral("Boton_Paso%1").arg(i));
@@ -72,7 +72,6 @@ DebuggerView::DebuggerView(DebuggerWindow& model) {
 }
 
 void RegisterDebuggerView(QtBackend& backend) {
-    backend.RegisterWindowView(Debugger, [](Window&) -> QWidget* {
-        return new DebuggerView(Debugger);
-    });
+    backend.RegisterWindowView(Debugger,
+                               [](Window&) -> QWidget* { return new DebuggerView(Debugger); });
 }

@@ -35,8 +35,26 @@ QPixmap StatusIconPixmap(StatusIconKind kind) {
     return pix;
 }
 
+namespace {
+
+// A joypad in a 32 x 32 square: body, cross, two buttons.
+void DrawJoypad(QPainter& p, const QColor& body, const QColor& edge, const QColor& cross,
+                const QColor& buttons) {
+    p.setPen(QPen(edge, 1.2));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(1.5, 8.5, 29, 15), 3, 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(cross);
+    p.drawRect(QRectF(5, 14.5, 9, 3));
+    p.drawRect(QRectF(8, 11.5, 3, 9));
+    p.setBrush(buttons);
+    p.drawEllipse(QPointF(21, 18), 2.3, 2.3);
+    p.drawEllipse(QPointF(26.5, 15), 2.3, 2.3);
+}
+
+}  // namespace
+
 QIcon AppIcon() {
-    // A joypad: grey body, black cross, two red buttons.
     QIcon icon;
     for (int size : {16, 32, 64}) {
         QPixmap pix(size, size);
@@ -44,17 +62,31 @@ QIcon AppIcon() {
         QPainter p(&pix);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(size / 32.0, size / 32.0);
-        p.setPen(QPen(QColor(40, 40, 40), 1.2));
-        p.setBrush(QColor(200, 200, 205));
-        p.drawRoundedRect(QRectF(1.5, 8.5, 29, 15), 3, 3);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(30, 30, 30));
-        p.drawRect(QRectF(5, 14.5, 9, 3));
-        p.drawRect(QRectF(8, 11.5, 3, 9));
-        p.setBrush(QColor(200, 30, 40));
-        p.drawEllipse(QPointF(21, 18), 2.3, 2.3);
-        p.drawEllipse(QPointF(26.5, 15), 2.3, 2.3);
+        DrawJoypad(p, QColor(200, 200, 205), QColor(40, 40, 40), QColor(30, 30, 30),
+                   QColor(200, 30, 40));
         icon.addPixmap(pix);
     }
     return icon;
+}
+
+QPixmap BackgroundPixmap(int width, int height) {
+    QPixmap pix(width, height);
+    pix.fill(Qt::white);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double scale = 3.5;
+    p.save();
+    p.translate(width / 2.0 - 16 * scale, height / 2.0 - 24 * scale);
+    p.scale(scale, scale);
+    DrawJoypad(p, QColor(242, 242, 246), QColor(222, 222, 228), QColor(226, 226, 232),
+               QColor(246, 222, 224));
+    p.restore();
+    QFont font = p.font();
+    font.setPointSize(16);
+    font.setBold(true);
+    font.setLetterSpacing(QFont::PercentageSpacing, 130);
+    p.setFont(font);
+    p.setPen(QColor(215, 215, 222));
+    p.drawText(QRect(0, height / 2 + 8, width, 30), Qt::AlignHCenter | Qt::AlignTop, "QUILLARO");
+    return pix;
 }

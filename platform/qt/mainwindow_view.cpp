@@ -48,7 +48,7 @@ QLabel* StatusLabel(QWidget* parent, Label& model, int x, int width, const QFont
     return label;
 }
 
-}  // namespace
+} // namespace
 
 MainWindowView::MainWindowView(EmuWindow& model) : model_(model) {
     // Fixed border, no maximise button.
@@ -91,7 +91,8 @@ void MainWindowView::BuildMenus() {
     QMenu* video = AddMenu(bar, e.Menu_Video);
     QMenu* palettes = video->addMenu(QString());
     BindMenuEntry(palettes->menuAction(), e.menu_pal_select);
-    for (int n = 1; n <= 8; ++n) AddEntry(palettes, *e.PaletteEntry(n));
+    for (int n = 1; n <= 8; ++n)
+        AddEntry(palettes, *e.PaletteEntry(n));
     AddEntry(video, e.Menu_Video_DobleBuff);
     AddEntry(video, e.Menu_Video_Mask);
     AddEntry(video, e.Menu_Video_Modo2X);
@@ -113,6 +114,11 @@ void MainWindowView::BuildClientArea() {
     pal.setColor(QPalette::Window, Qt::white);
     client->setPalette(pal);
     setCentralWidget(client);
+
+    auto* background = new QLabel(client);
+    background->setObjectName("background");
+    background->setGeometry(0, 0, kEmuClientWidth, kStatusTop);
+    background->setPixmap(BackgroundPixmap(kEmuClientWidth, kStatusTop));
 
     // The screen: 272 x 232 at (56, 32) with a 2-pixel sunken border, so
     // 268 x 228 of the picture show.
@@ -163,7 +169,8 @@ bool MainWindowView::eventFilter(QObject* obj, QEvent* ev) {
     if (type == QEvent::KeyPress) {
         if (code != 0) Emu_KeyDown(code, shift);
         for (QChar ch : key->text()) {
-            if (ch.unicode() > 0 && ch.unicode() < 256) Emu_KeyPress(static_cast<int16_t>(ch.unicode()));
+            if (ch.unicode() > 0 && ch.unicode() < 256)
+                Emu_KeyPress(static_cast<int16_t>(ch.unicode()));
         }
     } else if (code != 0 && !key->isAutoRepeat()) {
         // An auto-repeated release is followed at once by a press: the key
