@@ -19,8 +19,10 @@ void FillMachine() {
         seed = seed * 1103515245u + 12345u;
         return static_cast<int16_t>((seed >> 16) & 0xFF);
     };
-    for (int a = 0; a < 0x2000; ++a) PPU_Memory[a] = next();
-    for (int a = 0x2000; a < 0x2400; ++a) PPU_Memory[a] = next();
+    for (int a = 0; a < 0x2000; ++a)
+        PPU_Memory[a] = next();
+    for (int a = 0x2000; a < 0x2400; ++a)
+        PPU_Memory[a] = next();
     const int16_t palette[8] = {0x0F, 0x16, 0x29, 0x30, 0x21, 0x12, 0x0F, 0x2D};
     for (int i = 0; i < 4; ++i) {
         PPU_Memory[0x3F00 + i] = palette[i];
@@ -55,7 +57,7 @@ void BM_ShownFrame(benchmark::State& state) {
     Mode2X = kTrue;
     DirtyRects = kTrue;
     SpritesDrawn = kFalse;
-    Render_Sprites();  // a previous frame's sprites, so each frame restores 64
+    Render_Sprites(); // a previous frame's sprites, so each frame restores 64
     for (auto _ : state) {
         RedrawAll = kTrue;
         Render_Background();
@@ -84,7 +86,7 @@ void BM_SpritesMasked(benchmark::State& state) {
     SpritesDrawn = kFalse;
     Render_Sprites();
     for (auto _ : state) {
-        Render_Sprites();  // restore 64, save 64, draw 64 masked
+        Render_Sprites(); // restore 64, save 64, draw 64 masked
         benchmark::DoNotOptimize(Pant[0].Pixels());
     }
 }
@@ -96,13 +98,14 @@ void BM_DirtyCopyAllBlocks(benchmark::State& state) {
     DirtyRects = kTrue;
     for (auto _ : state) {
         for (int r = 0; r < 15; ++r)
-            for (int c = 0; c < 16; ++c) DirtyCell(c, r) = kTrue;
+            for (int c = 0; c < 16; ++c)
+                DirtyCell(c, r) = kTrue;
         Emu_FrameCopy();
         benchmark::DoNotOptimize(Pant[1].Pixels());
     }
 }
 BENCHMARK(BM_DirtyCopyAllBlocks)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

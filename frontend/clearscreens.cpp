@@ -9,6 +9,7 @@ void Emu_ClearScreens() {
     Sprite.Clear();
     // Y = 240 is below the picture, so no sprite is drawn until the program
     // writes sprite memory again.
-    for (int16_t& entry : SPR_RAM) entry = 240;
+    for (int16_t& entry : SPR_RAM)
+        entry = 240;
     RedrawAll = kTrue;
 }

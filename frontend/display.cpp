@@ -32,7 +32,7 @@ void Emu_SetupDisplay() {
 }
 
 void Emu_FrameCopy() {
-    if (!DoubleBuffer) return;  // DirtyGrid keeps its marks for a later copy
+    if (!DoubleBuffer) return; // DirtyGrid keeps its marks for a later copy
     if (!Mode2X) {
         Pant[1].Blit(0, 0, kPictureWidth, kPictureHeight, Pant[0], 0, 0, RasterOp::SRCCOPY);
     } else if (DirtyRects) {
@@ -47,7 +47,8 @@ void Emu_FrameCopy() {
                     continue;
                 }
                 int end = c;
-                while (end < 16 && DirtyCell(end, r)) DirtyCell(end++, r) = kFalse;
+                while (end < 16 && DirtyCell(end, r))
+                    DirtyCell(end++, r) = kFalse;
                 Pant[1].StretchBlit2x(32 * c, 32 * r, Pant[0], 16 * c, 16 * r, 16 * (end - c), 16);
                 c = end;
             }
@@ -58,8 +59,10 @@ void Emu_FrameCopy() {
 }
 
 namespace {
-int16_t Toggled(int16_t option) { return Bool16(option == 0); }
-}  // namespace
+int16_t Toggled(int16_t option) {
+    return Bool16(option == 0);
+}
+} // namespace
 
 void Menu_Video_DobleBuff_Click() {
     DoubleBuffer = Toggled(DoubleBuffer);

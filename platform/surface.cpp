@@ -7,7 +7,9 @@
 #include <emmintrin.h>
 #endif
 
-Surface::Surface(int width, int height, uint32_t background) { Create(width, height, background); }
+Surface::Surface(int width, int height, uint32_t background) {
+    Create(width, height, background);
+}
 
 void Surface::Create(int width, int height, uint32_t background) {
     width_ = std::max(width, 0);
@@ -46,7 +48,7 @@ bool ClipSpan(int& pos, int& other, int& len, int limit, int scale = 1) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -55,8 +57,10 @@ template <RasterOp Op> inline void Combine(uint32_t* d, const uint32_t* s, int w
         std::memcpy(d, s, static_cast<size_t>(w) * sizeof(uint32_t));
     } else {
         for (int i = 0; i < w; ++i) {
-            if constexpr (Op == RasterOp::SRCAND) d[i] &= s[i];
-            else d[i] |= s[i];
+            if constexpr (Op == RasterOp::SRCAND)
+                d[i] &= s[i];
+            else
+                d[i] |= s[i];
         }
     }
 }
@@ -64,16 +68,18 @@ template <RasterOp Op> inline void Combine(uint32_t* d, const uint32_t* s, int w
 // Rows of two different surfaces. W > 0 fixes the width at compile time for
 // the renderers' 8-pixel tiles, which makes each row a few vector stores.
 template <RasterOp Op, int W>
-void CombineRows(uint32_t* __restrict d, size_t dpitch, const uint32_t* __restrict s,
-                 size_t spitch, int w, int h) {
+void CombineRows(uint32_t* __restrict d, size_t dpitch, const uint32_t* __restrict s, size_t spitch,
+                 int w, int h) {
     for (int row = 0; row < h; ++row, d += dpitch, s += spitch) {
         if constexpr (W > 0) {
             if constexpr (Op == RasterOp::SRCCOPY) {
                 std::memcpy(d, s, W * sizeof(uint32_t));
             } else {
                 for (int i = 0; i < W; ++i) {
-                    if constexpr (Op == RasterOp::SRCAND) d[i] &= s[i];
-                    else d[i] |= s[i];
+                    if constexpr (Op == RasterOp::SRCAND)
+                        d[i] &= s[i];
+                    else
+                        d[i] |= s[i];
                 }
             }
         } else {
@@ -85,8 +91,10 @@ void CombineRows(uint32_t* __restrict d, size_t dpitch, const uint32_t* __restri
 template <RasterOp Op>
 void CombineRowsAnyWidth(uint32_t* d, size_t dpitch, const uint32_t* s, size_t spitch, int w,
                          int h) {
-    if (w == 8) CombineRows<Op, 8>(d, dpitch, s, spitch, w, h);
-    else CombineRows<Op, 0>(d, dpitch, s, spitch, w, h);
+    if (w == 8)
+        CombineRows<Op, 8>(d, dpitch, s, spitch, w, h);
+    else
+        CombineRows<Op, 0>(d, dpitch, s, spitch, w, h);
 }
 
 // Writes every pixel of s[0..w) twice over into both rows d0 and d1.
@@ -103,10 +111,11 @@ void Double(uint32_t* __restrict d0, uint32_t* __restrict d1, const uint32_t* __
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d1 + 2 * i + 4), hi);
     }
 #endif
-    for (; i < w; ++i) d0[2 * i] = d0[2 * i + 1] = d1[2 * i] = d1[2 * i + 1] = s[i];
+    for (; i < w; ++i)
+        d0[2 * i] = d0[2 * i + 1] = d1[2 * i] = d1[2 * i + 1] = s[i];
 }
 
-}  // namespace
+} // namespace
 
 void Surface::BlitClipped(int x, int y, int w, int h, const Surface& src, int sx, int sy,
                           RasterOp op) {
@@ -171,7 +180,7 @@ void Surface::StretchBlit2x(int x, int y, const Surface& src, int sx, int sy, in
     // surface, which may leave half a pixel pair at either edge.
     if (!ClipSpan(sx, x, w, src.width_, 2) || !ClipSpan(sy, y, h, src.height_, 2)) return;
     int dx = x, dy = y, dw = 2 * w, dh = 2 * h;
-    int skip_x = 0, skip_y = 0;  // destination pixels cut off at the left / top
+    int skip_x = 0, skip_y = 0; // destination pixels cut off at the left / top
     if (!ClipSpan(dx, skip_x, dw, width_) || !ClipSpan(dy, skip_y, dh, height_)) return;
 
     const size_t dpitch = static_cast<size_t>(width_);
@@ -191,7 +200,8 @@ void Surface::StretchBlit2x(int x, int y, const Surface& src, int sx, int sy, in
         for (int r = 0; r < dh; ++r) {
             const uint32_t* s = sbase + static_cast<size_t>((r + skip_y) / 2) * spitch;
             uint32_t* d = dbase + static_cast<size_t>(r) * dpitch;
-            for (int i = 0; i < dw; ++i) d[i] = s[(i + skip_x) / 2];
+            for (int i = 0; i < dw; ++i)
+                d[i] = s[(i + skip_x) / 2];
         }
     }
     ++generation_;

@@ -9,6 +9,7 @@ struct Rgb {
 // The 64 colours a palette entry can name, laid out as a grid: row = low
 // hexadecimal digit of the index, column = high digit. Entries $06/$07 and
 // $19/$1A are equal on purpose; the D-F rows are mostly black.
+// clang-format off
 constexpr Rgb kGrid[16][4] = {
     //        $0n            $1n            $2n            $3n
     /* 0 */ {{123, 123, 123}, {189, 189, 189}, {247, 247, 247}, {255, 255, 255}},
@@ -28,8 +29,9 @@ constexpr Rgb kGrid[16][4] = {
     /* E */ {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
     /* F */ {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
 };
+// clang-format on
 
-}  // namespace
+} // namespace
 
 uint32_t PPU_Colour(int16_t index) {
     if (index < 0 || index > 63) return 0;

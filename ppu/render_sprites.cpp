@@ -26,13 +26,17 @@ void MarkBox(int x, int y) {
 }
 
 // Save slot i of the Sprite surface: eight slots per row in its top-left 64 x 64.
-int SlotX(int i) { return 8 * (i % 8); }
-int SlotY(int i) { return 8 * (i / 8); }
+int SlotX(int i) {
+    return 8 * (i % 8);
+}
+int SlotY(int i) {
+    return 8 * (i / 8);
+}
 
-}  // namespace
+} // namespace
 
 void Render_Sprites() {
-    const int b = (PPU_Ctrl1 >> 3) & 1;  // sprite pattern table
+    const int b = (PPU_Ctrl1 >> 3) & 1; // sprite pattern table
     Surface& screen = Pant[0];
 
     // Restore pass: put back the screen under last call's sprites.
@@ -45,7 +49,8 @@ void Render_Sprites() {
             SpriteSaveX[i] = kNothingSaved;
         }
     } else {
-        for (int i = 0; i < 64; ++i) SpriteSaveX[i] = kNothingSaved;
+        for (int i = 0; i < 64; ++i)
+            SpriteSaveX[i] = kNothingSaved;
     }
 
     if ((PPU_Ctrl2 & 0x10) == 0) {
@@ -77,7 +82,7 @@ void Render_Sprites() {
         const int x = SPR_RAM[4 * i + 3] & 0xFF;
         if (y >= 240 || (a & 0x20) != 0) continue;
         MarkBox(x, y);
-        const int h = (a & 0x40) ? 2 : 0;  // mirrored copies sit two surfaces on
+        const int h = (a & 0x40) ? 2 : 0; // mirrored copies sit two surfaces on
         const int sx = 8 * (t & 15), sy = (t & 240) / 2;
         if (UseMask) {
             screen.Blit(x, y, 8, 8, Pat[4 + b + h], sx, sy, RasterOp::SRCPAINT);

@@ -14,14 +14,15 @@ Surface Pat[16] = {QUILLARO_PAT, QUILLARO_PAT, QUILLARO_PAT, QUILLARO_PAT,
 #undef QUILLARO_PAT
 
 void PPU_ClearTileCache() {
-    for (Surface& s : Pat) s.Clear();
+    for (Surface& s : Pat)
+        s.Clear();
 }
 
 namespace {
 
 constexpr uint32_t kBlack = RGB(0, 0, 0);
 constexpr uint32_t kWhite = RGB(255, 255, 255);
-constexpr int kSide = 128;  // pixels per cache surface side: 16 tiles of 8
+constexpr int kSide = 128; // pixels per cache surface side: 16 tiles of 8
 
 // Draws one pattern table into a colour surface and its mask, every pixel
 // stored directly: the same pixels as one set-pixel call each, in the same
@@ -32,10 +33,12 @@ void DrawPass(int pass) {
     const bool mirrored = pass >= 2;
 
     uint32_t colour[4], mask[4];
-    for (int v = 0; v < 4; ++v) colour[v] = PPU_Colour(PPU_Memory[palette + v]);
+    for (int v = 0; v < 4; ++v)
+        colour[v] = PPU_Colour(PPU_Memory[palette + v]);
     // Compared by colour: a value whose colour equals colour 0 is
     // transparent too, e.g. two entries that both give black.
-    for (int v = 0; v < 4; ++v) mask[v] = colour[v] == colour[0] ? kBlack : kWhite;
+    for (int v = 0; v < 4; ++v)
+        mask[v] = colour[v] == colour[0] ? kBlack : kWhite;
 
     Surface& colours = Pat[pass];
     Surface& masks = Pat[pass + 4];
@@ -65,10 +68,11 @@ void DrawPass(int pass) {
     masks.Touch();
 }
 
-}  // namespace
+} // namespace
 
 void PPU_BuildTileCache() {
     // Pending window events run first, before any pixel is drawn.
     PumpEvents();
-    for (int pass = 0; pass < 4; ++pass) DrawPass(pass);
+    for (int pass = 0; pass < 4; ++pass)
+        DrawPass(pass);
 }

@@ -20,7 +20,8 @@ class BackgroundTest : public PictureTest {
     // A different tile number in every cell of every name table.
     static void FillNameTables() {
         for (int nt = 0; nt < 4; ++nt)
-            for (int k = 0; k < 960; ++k) PPU_Memory[0x2000 + 0x400 * nt + k] = (k * 7 + nt * 61) & 0xFF;
+            for (int k = 0; k < 960; ++k)
+                PPU_Memory[0x2000 + 0x400 * nt + k] = (k * 7 + nt * 61) & 0xFF;
     }
 };
 
@@ -30,8 +31,8 @@ TEST_F(BackgroundTest, EveryCellCopiedFromItsTile) {
         int nameTable;
         int pat;
     } cases[] = {
-        {0x00, 0x2000, 0}, {0x01, 0x2400, 0}, {0x02, 0x2800, 0}, {0x13, 0x2C00, 1},
-        {0x10, 0x2000, 1}, {0x9A, 0x2800, 1},  // other bits do not matter
+        {0x00, 0x2000, 0}, {0x01, 0x2400, 0}, {0x02, 0x2800, 0},
+        {0x13, 0x2C00, 1}, {0x10, 0x2000, 1}, {0x9A, 0x2800, 1}, // other bits do not matter
     };
     FillNameTables();
     for (const Case& c : cases) {
@@ -78,12 +79,13 @@ TEST_F(BackgroundTest, OneTileLandsWhereItsArithmeticSays) {
 
 TEST_F(BackgroundTest, ChangeCacheSkipsUnchangedCells) {
     FillNameTables();
-    Render_Background();  // NameCache now equals name table $2000
+    Render_Background(); // NameCache now equals name table $2000
     const uint64_t drawn = Hash(Pant[0]);
     std::fill(std::begin(DirtyGrid), std::end(DirtyGrid), int16_t{0});
     // Attribute bytes are not tile numbers and are never read.
-    for (int i = 0; i < 64; ++i) PPU_Memory[0x23C0 + i] = 0x55;
-    Fill(Pant[0], 0x010203);  // anything copied would show
+    for (int i = 0; i < 64; ++i)
+        PPU_Memory[0x23C0 + i] = 0x55;
+    Fill(Pant[0], 0x010203); // anything copied would show
     RedrawAll = kFalse;
 
     Render_Background();
@@ -100,27 +102,29 @@ TEST_F(BackgroundTest, ChangeCacheSkipsUnchangedCells) {
 
 TEST_F(BackgroundTest, HiddenBackgroundClearsBothScreens) {
     FillNameTables();
-    for (int k = 0; k < 960; ++k) NameCache[k] = static_cast<uint8_t>(k);
+    for (int k = 0; k < 960; ++k)
+        NameCache[k] = static_cast<uint8_t>(k);
     Fill(Pant[0], kWhite);
     Fill(Pant[1], kWhite);
-    PPU_Ctrl2 = 0x10;  // sprites only
+    PPU_Ctrl2 = 0x10; // sprites only
     RedrawAll = kFalse;
 
     Render_Background();
 
     EXPECT_EQ(NotAll(Pant[0], 0, 0, Pant[0].Width(), Pant[0].Height(), kBlack), "");
     EXPECT_EQ(NotAll(Pant[1], 0, 0, Pant[1].Width(), Pant[1].Height(), kBlack), "");
-    for (int k = 0; k < 960; ++k) ASSERT_EQ(NameCache[k], static_cast<uint8_t>(k));
+    for (int k = 0; k < 960; ++k)
+        ASSERT_EQ(NameCache[k], static_cast<uint8_t>(k));
     EXPECT_EQ(CountDirty(), 0);
     EXPECT_TRUE(RedrawAll);
 }
 
 TEST_F(BackgroundTest, NameTablesAreNotMirrored) {
-    PPU_Memory[0x2000] = 0x11;  // only $2000 written
-    PPU_Ctrl1 = 0x01;           // $2400 selected
+    PPU_Memory[0x2000] = 0x11; // only $2000 written
+    PPU_Ctrl1 = 0x01;          // $2400 selected
     Render_Background();
     EXPECT_EQ(NameCache[0], 0);
     EXPECT_EQ(FirstDifference(Pant[0], 0, 0, Pat[0], 0, 0, 8, 8), "");
 }
 
-}  // namespace
+} // namespace

@@ -26,10 +26,8 @@ TEST_F(DisplayTest, SurfaceSizesAndBackgrounds) {
         int w, h;
         uint32_t background;
     } cases[] = {
-        {"Pant(0)", Pant[0], 256, 240, kBlack},
-        {"Pant(1)", Pant[1], 512, 480, kBlack},
-        {"Sprite", Sprite, 256, 256, kBlack},
-        {"Pat(0)", Pat[0], 128, 128, kPatGrey},
+        {"Pant(0)", Pant[0], 256, 240, kBlack},   {"Pant(1)", Pant[1], 512, 480, kBlack},
+        {"Sprite", Sprite, 256, 256, kBlack},     {"Pat(0)", Pat[0], 128, 128, kPatGrey},
         {"Pat(15)", Pat[15], 128, 128, kPatGrey},
     };
     for (const Case& c : cases) {
@@ -43,7 +41,8 @@ TEST_F(DisplayTest, SetupDisplayClearsAndTakesRedrawAllFromTheStartupText) {
     struct Case {
         std::string setting;
         bool redrawAll;
-    } cases[] = {{"1", true}, {"0", false}, {"", false}, {" 1", false}, {"01", false}, {"on", false}};
+    } cases[] = {{"1", true},   {"0", false},  {"", false},
+                 {" 1", false}, {"01", false}, {"on", false}};
     for (const Case& c : cases) {
         Fill(Pant[0], kWhite);
         Fill(Pant[1], kWhite);
@@ -74,9 +73,9 @@ TEST_F(DisplayTest, FrameCopyByVideoOptions) {
         bool doubleBuffer, mode2x, dirtyRects;
         Copy copy;
     } cases[] = {
-        {false, false, false, Copy::None},       {false, true, true, Copy::None},
-        {false, true, false, Copy::None},        {true, false, true, Copy::Plain},
-        {true, false, false, Copy::Plain},       {true, true, true, Copy::DirtyBlocks},
+        {false, false, false, Copy::None},  {false, true, true, Copy::None},
+        {false, true, false, Copy::None},   {true, false, true, Copy::Plain},
+        {true, false, false, Copy::Plain},  {true, true, true, Copy::DirtyBlocks},
         {true, true, false, Copy::Stretch},
     };
     // Marked blocks, including the extra column and row that are never copied.
@@ -84,7 +83,8 @@ TEST_F(DisplayTest, FrameCopyByVideoOptions) {
     for (const Case& c : cases) {
         SetUp();
         FillTagged(Pant[0], 9);
-        for (auto [col, row] : marks) DirtyCell(col, row) = kTrue;
+        for (auto [col, row] : marks)
+            DirtyCell(col, row) = kTrue;
         DoubleBuffer = Bool16(c.doubleBuffer);
         Mode2X = Bool16(c.mode2x);
         DirtyRects = Bool16(c.dirtyRects);
@@ -99,8 +99,8 @@ TEST_F(DisplayTest, FrameCopyByVideoOptions) {
         };
         for (int y = 0; y < 480; ++y) {
             for (int x = 0; x < 512; ++x) {
-                const bool stretched = c.copy == Copy::Stretch ||
-                                       (c.copy == Copy::DirtyBlocks && dirty(x, y));
+                const bool stretched =
+                    c.copy == Copy::Stretch || (c.copy == Copy::DirtyBlocks && dirty(x, y));
                 if (stretched) expected.SetPixel(x, y, Pant[0].Pixel(x / 2, y / 2));
                 if (c.copy == Copy::Plain && x < 256 && y < 240)
                     expected.SetPixel(x, y, Pant[0].Pixel(x, y));
@@ -116,8 +116,8 @@ TEST_F(DisplayTest, FrameCopyByVideoOptions) {
             const bool cleared = c.copy == Copy::DirtyBlocks && col < 16 && row < 15;
             EXPECT_EQ(DirtyCell(col, row) == 0, cleared) << name << " " << col << "," << row;
         }
-        EXPECT_EQ(CountDirty(), static_cast<int>(marks.size()) -
-                                    (c.copy == Copy::DirtyBlocks ? 3 : 0))
+        EXPECT_EQ(CountDirty(),
+                  static_cast<int>(marks.size()) - (c.copy == Copy::DirtyBlocks ? 3 : 0))
             << name;
     }
 }
@@ -135,7 +135,8 @@ TEST_F(DisplayTest, ClearScreens) {
     EXPECT_EQ(NotAll(Pant[0], 0, 0, 256, 240, kBlack), "");
     EXPECT_EQ(NotAll(Pant[1], 0, 0, 512, 480, kBlack), "");
     EXPECT_EQ(NotAll(Sprite, 0, 0, 256, 256, kBlack), "");
-    for (int16_t v : SPR_RAM) ASSERT_EQ(v, 240);
+    for (int16_t v : SPR_RAM)
+        ASSERT_EQ(v, 240);
     EXPECT_TRUE(RedrawAll);
     // The tile cache is not one of the screens.
     EXPECT_EQ(NotAll(Pat[3], 0, 0, 128, 128, kWhite), "");
@@ -169,29 +170,69 @@ TEST_F(VideoCommandTest, ClickTogglesOptionMarkSetupAndSetting) {
         const char* name;
         void (*click)();
         Options before, after;
-        const char* doubleb;  // the setting afterwards
-        bool setup;           // the screens were cleared
+        const char* doubleb; // the setting afterwards
+        bool setup;          // the screens were cleared
     } cases[] = {
-        {"Double Buffering off", Menu_Video_DobleBuff_Click, {true, true, true, true},
-         {false, true, true, true}, "0", true},
-        {"Double Buffering on", Menu_Video_DobleBuff_Click, {false, true, true, false},
-         {true, true, true, false}, "1", true},
-        {"Use Video Mask off", Menu_Video_Mask_Click, {true, true, true, true},
-         {true, true, true, false}, "old", true},
-        {"Use Video Mask on", Menu_Video_Mask_Click, {false, true, true, false},
-         {false, true, true, true}, "old", true},
-        {"Modo 2X on turns Double Buffering on", Menu_Video_Modo2X_Click,
-         {false, false, true, true}, {true, true, true, true}, "1", true},
-        {"Modo 2X on with Double Buffering on", Menu_Video_Modo2X_Click,
-         {true, false, true, true}, {true, true, true, true}, "old", true},
-        {"Modo 2X off leaves Double Buffering on", Menu_Video_Modo2X_Click,
-         {true, true, true, true}, {true, false, true, true}, "old", true},
-        {"Modo 2X off with Double Buffering off", Menu_Video_Modo2X_Click,
-         {false, true, true, true}, {false, false, true, true}, "old", true},
-        {"Dirty Rectangle off", Menu_Video_Dirty_Click, {true, true, true, true},
-         {true, true, false, true}, "old", false},
-        {"Dirty Rectangle on", Menu_Video_Dirty_Click, {true, true, false, true},
-         {true, true, true, true}, "old", false},
+        {"Double Buffering off",
+         Menu_Video_DobleBuff_Click,
+         {true, true, true, true},
+         {false, true, true, true},
+         "0",
+         true},
+        {"Double Buffering on",
+         Menu_Video_DobleBuff_Click,
+         {false, true, true, false},
+         {true, true, true, false},
+         "1",
+         true},
+        {"Use Video Mask off",
+         Menu_Video_Mask_Click,
+         {true, true, true, true},
+         {true, true, true, false},
+         "old",
+         true},
+        {"Use Video Mask on",
+         Menu_Video_Mask_Click,
+         {false, true, true, false},
+         {false, true, true, true},
+         "old",
+         true},
+        {"Modo 2X on turns Double Buffering on",
+         Menu_Video_Modo2X_Click,
+         {false, false, true, true},
+         {true, true, true, true},
+         "1",
+         true},
+        {"Modo 2X on with Double Buffering on",
+         Menu_Video_Modo2X_Click,
+         {true, false, true, true},
+         {true, true, true, true},
+         "old",
+         true},
+        {"Modo 2X off leaves Double Buffering on",
+         Menu_Video_Modo2X_Click,
+         {true, true, true, true},
+         {true, false, true, true},
+         "old",
+         true},
+        {"Modo 2X off with Double Buffering off",
+         Menu_Video_Modo2X_Click,
+         {false, true, true, true},
+         {false, false, true, true},
+         "old",
+         true},
+        {"Dirty Rectangle off",
+         Menu_Video_Dirty_Click,
+         {true, true, true, true},
+         {true, true, false, true},
+         "old",
+         false},
+        {"Dirty Rectangle on",
+         Menu_Video_Dirty_Click,
+         {true, true, false, true},
+         {true, true, true, true},
+         "old",
+         false},
     };
     for (const Case& c : cases) {
         Ini_Write("Video", "doubleb", "old");
@@ -227,4 +268,4 @@ TEST_F(VideoCommandTest, ClickTogglesOptionMarkSetupAndSetting) {
     EXPECT_TRUE(backend.messages.empty());
 }
 
-}  // namespace
+} // namespace

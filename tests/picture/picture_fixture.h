@@ -29,7 +29,8 @@ inline uint32_t Tag(int surface, int x, int y) {
 
 inline void FillTagged(Surface& s, int surface) {
     for (int y = 0; y < s.Height(); ++y)
-        for (int x = 0; x < s.Width(); ++x) s.SetPixel(x, y, Tag(surface, x & 0xFF, y & 0xFF));
+        for (int x = 0; x < s.Width(); ++x)
+            s.SetPixel(x, y, Tag(surface, x & 0xFF, y & 0xFF));
 }
 
 inline void Fill(Surface& s, uint32_t colour) {
@@ -54,13 +55,13 @@ inline int CountDirty() {
 
 // First pixel of the w x h rectangle at (x, y) of a that differs from the one
 // at (bx, by) of b, as text; empty when they are all equal.
-inline std::string FirstDifference(const Surface& a, int x, int y, const Surface& b, int bx,
-                                   int by, int w, int h) {
+inline std::string FirstDifference(const Surface& a, int x, int y, const Surface& b, int bx, int by,
+                                   int w, int h) {
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
             if (a.Pixel(x + i, y + j) != b.Pixel(bx + i, by + j))
-                return "at (" + std::to_string(x + i) + ", " + std::to_string(y + j) + "): " +
-                       std::to_string(a.Pixel(x + i, y + j)) + " vs " +
+                return "at (" + std::to_string(x + i) + ", " + std::to_string(y + j) +
+                       "): " + std::to_string(a.Pixel(x + i, y + j)) + " vs " +
                        std::to_string(b.Pixel(bx + i, by + j));
     return {};
 }
@@ -86,7 +87,7 @@ class PictureTest : public ::testing::Test {
         std::fill(std::begin(SpriteSaveY), std::end(SpriteSaveY), int16_t{0});
         SpritesDrawn = kFalse;
         PPU_Ctrl1 = 0;
-        PPU_Ctrl2 = 0x18;  // background and sprites shown
+        PPU_Ctrl2 = 0x18; // background and sprites shown
         RedrawAll = kTrue;
         DoubleBuffer = kTrue;
         Mode2X = kTrue;
@@ -100,4 +101,4 @@ class PictureTest : public ::testing::Test {
     }
 };
 
-}  // namespace picture_test
+} // namespace picture_test

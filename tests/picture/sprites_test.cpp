@@ -19,7 +19,9 @@ Blocks MarkedBlocks() {
     return b;
 }
 
-void ClearMarks() { std::fill(std::begin(DirtyGrid), std::end(DirtyGrid), int16_t{0}); }
+void ClearMarks() {
+    std::fill(std::begin(DirtyGrid), std::end(DirtyGrid), int16_t{0});
+}
 
 void PlaceSprite(int i, int x, int y, int tile, int attr = 0) {
     SPR_RAM[4 * i] = static_cast<int16_t>(y);
@@ -32,8 +34,9 @@ class SpritesTest : public PictureTest {
   protected:
     void SetUp() override {
         PictureTest::SetUp();
-        for (int i = 0; i < 8; ++i) FillTagged(Pat[i], i);
-        FillTagged(Pant[0], 9);  // the background the sprites are drawn over
+        for (int i = 0; i < 8; ++i)
+            FillTagged(Pat[i], i);
+        FillTagged(Pant[0], 9); // the background the sprites are drawn over
     }
     // Tile t's 8 x 8 source rectangle, and the save slot of sprite i.
     static int TileX(int t) { return 8 * (t % 16); }
@@ -49,7 +52,10 @@ TEST_F(SpritesTest, SourceSurfacesAndRasterOperations) {
         int attr;
         int colour, mask;
     } cases[] = {
-        {0x00, 0x00, 0, 4}, {0x08, 0x00, 1, 5}, {0x00, 0x40, 2, 6}, {0x08, 0x40, 3, 7},
+        {0x00, 0x00, 0, 4},
+        {0x08, 0x00, 1, 5},
+        {0x00, 0x40, 2, 6},
+        {0x08, 0x40, 3, 7},
         // Palette bits and bit 7 of the attributes change nothing.
         {0xF7, 0xC3, 2, 6},
     };
@@ -93,7 +99,7 @@ TEST_F(SpritesMaskTest, TransparentPixelsWithWhiteAndOtherColourZero) {
         const char* name;
         int16_t c0;
         uint32_t screen;
-        uint32_t transparent;  // what a colour-0 pixel leaves on the screen
+        uint32_t transparent; // what a colour-0 pixel leaves on the screen
     } cases[] = {
         {"white colour 0", 0x30, 0x123456, 0x123456},
         {"colour 0 $16 darkens", 0x16, RGB(200, 200, 200), RGB(200, 200, 200) & PPU_Colour(0x16)},
@@ -248,7 +254,7 @@ TEST_F(SpritesTest, HidingPutsBackOnceAndShowingRestoresNothing) {
     const Surface background = Pant[0];
     Render_Sprites();
 
-    PPU_Ctrl2 = 0x08;  // sprites hidden
+    PPU_Ctrl2 = 0x08; // sprites hidden
     ClearMarks();
     Render_Sprites();
     EXPECT_FALSE(SpritesDrawn);
@@ -286,15 +292,17 @@ TEST_F(SpritesTest, ForeignSavePositionsStayInsideTheGrid) {
     SpritesDrawn = kTrue;
     const std::array<std::pair<int16_t, int16_t>, 4> wild = {
         {{-500, 30000}, {998, 998}, {-8, -8}, {250, 300}}};
-    for (int i = 0; i < 64; ++i) SpriteSaveX[i] = 999;
+    for (int i = 0; i < 64; ++i)
+        SpriteSaveX[i] = 999;
     for (int i = 0; i < 4; ++i) {
         SpriteSaveX[i] = wild[i].first;
         SpriteSaveY[i] = wild[i].second;
     }
     Render_Sprites();
-    for (int i = 0; i < 64; ++i) EXPECT_GE(SpriteSaveX[i], 999);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_GE(SpriteSaveX[i], 999);
     // Only (-8, -8) touches the grid, at its top-left corner.
     EXPECT_EQ(MarkedBlocks(), (Blocks{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
 }
 
-}  // namespace
+} // namespace

@@ -132,7 +132,8 @@ TEST(Surface, BlitClipsAgainstBothSurfaces) {
 TEST(Surface, OverlappingBlitWithinOneSurface) {
     struct Case {
         int x, y, sx, sy;
-    } cases[] = {{2, 1, 0, 0}, {0, 0, 2, 1}, {3, 0, 0, 0}, {0, 0, 3, 0}, {0, 2, 0, 0}, {1, 0, 0, 2}};
+    } cases[] = {{2, 1, 0, 0}, {0, 0, 2, 1}, {3, 0, 0, 0},
+                 {0, 0, 3, 0}, {0, 2, 0, 0}, {1, 0, 0, 2}};
     for (RasterOp op : {RasterOp::SRCCOPY, RasterOp::SRCAND, RasterOp::SRCPAINT}) {
         for (const Case& c : cases) {
             Surface s(8, 6, 0);
@@ -147,9 +148,8 @@ TEST(Surface, OverlappingBlitWithinOneSurface) {
                 }
             }
             s.Blit(c.x, c.y, 5, 4, s, c.sx, c.sy, op);
-            EXPECT_EQ(Compare(s, expected), "")
-                << "(" << c.x << "," << c.y << ") from (" << c.sx << "," << c.sy << ") op "
-                << static_cast<int>(op);
+            EXPECT_EQ(Compare(s, expected), "") << "(" << c.x << "," << c.y << ") from (" << c.sx
+                                                << "," << c.sy << ") op " << static_cast<int>(op);
         }
     }
 }
@@ -186,4 +186,4 @@ TEST(Surface, StretchBlit2xDoublesEveryPixelAndClips) {
     }
 }
 
-}  // namespace
+} // namespace

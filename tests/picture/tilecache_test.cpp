@@ -18,12 +18,12 @@ constexpr std::array<const char*, 8> kTileValues = {
     "10000000", "02000000", "00300003", "11112222", "00000000", "30000000", "00000000", "00000001",
 };
 constexpr std::array<int16_t, 16> kTileBytes = {
-    0x80, 0x00, 0x21, 0xF0, 0x00, 0x80, 0x00, 0x01,  // low plane
-    0x00, 0x40, 0x21, 0x0F, 0x00, 0x80, 0x00, 0x00,  // high plane
+    0x80, 0x00, 0x21, 0xF0, 0x00, 0x80, 0x00, 0x01, // low plane
+    0x00, 0x40, 0x21, 0x0F, 0x00, 0x80, 0x00, 0x00, // high plane
 };
 
-constexpr int kSpriteTile = 0x25;  // table 0: tile row 2, column 5 -> (40, 16)
-constexpr int kBgTile = 17;        // table 1: tile row 1, column 1 -> (8, 8)
+constexpr int kSpriteTile = 0x25; // table 0: tile row 2, column 5 -> (40, 16)
+constexpr int kBgTile = 17;       // table 1: tile row 1, column 1 -> (8, 8)
 
 class TileCacheTest : public PictureTest {
   protected:
@@ -34,10 +34,12 @@ class TileCacheTest : public PictureTest {
     void TearDown() override { SetBackend(nullptr); }
 
     static void PlaceTile(int table, int tile) {
-        for (int i = 0; i < 16; ++i) PPU_Memory[table + 16 * tile + i] = kTileBytes[i];
+        for (int i = 0; i < 16; ++i)
+            PPU_Memory[table + 16 * tile + i] = kTileBytes[i];
     }
     static void SetPalette(int base, std::array<int16_t, 4> entries) {
-        for (int i = 0; i < 4; ++i) PPU_Memory[base + i] = entries[i];
+        for (int i = 0; i < 4; ++i)
+            PPU_Memory[base + i] = entries[i];
     }
 
     HeadlessBackend backend;
@@ -51,7 +53,8 @@ TEST_F(TileCacheTest, OneTileInAllEightSurfaces) {
     SetPalette(0x3F10, sprite);
     SetPalette(0x3F00, background);
     // Junk everywhere first: the rebuild must set every pixel.
-    for (int i = 0; i < 16; ++i) Fill(Pat[i], 0x123456);
+    for (int i = 0; i < 16; ++i)
+        Fill(Pat[i], 0x123456);
 
     PPU_BuildTileCache();
 
@@ -62,10 +65,10 @@ TEST_F(TileCacheTest, OneTileInAllEightSurfaces) {
         bool mirrored;
         bool mask;
     } cases[] = {
-        {0, kSpriteTile, sprite, false, false},    {1, kBgTile, background, false, false},
-        {2, kSpriteTile, sprite, true, false},     {3, kBgTile, background, true, false},
-        {4, kSpriteTile, sprite, false, true},     {5, kBgTile, background, false, true},
-        {6, kSpriteTile, sprite, true, true},      {7, kBgTile, background, true, true},
+        {0, kSpriteTile, sprite, false, false}, {1, kBgTile, background, false, false},
+        {2, kSpriteTile, sprite, true, false},  {3, kBgTile, background, true, false},
+        {4, kSpriteTile, sprite, false, true},  {5, kBgTile, background, false, true},
+        {6, kSpriteTile, sprite, true, true},   {7, kBgTile, background, true, true},
     };
     for (const Case& c : cases) {
         const int tx = 8 * (c.tile % 16), ty = 8 * (c.tile / 16);
@@ -87,7 +90,8 @@ TEST_F(TileCacheTest, OneTileInAllEightSurfaces) {
         EXPECT_EQ(diff, "") << "Pat(" << c.pat << ")";
     }
     // The other eight are not drawn.
-    for (int i = 8; i < 16; ++i) EXPECT_EQ(NotAll(Pat[i], 0, 0, 128, 128, 0x123456), "") << i;
+    for (int i = 8; i < 16; ++i)
+        EXPECT_EQ(NotAll(Pat[i], 0, 0, 128, 128, 0x123456), "") << i;
 }
 
 TEST_F(TileCacheTest, CornerPixelTileNormalAndMirrored) {
@@ -118,19 +122,27 @@ TEST_F(TileCacheTest, MaskFollowsColourNotValue) {
     struct Case {
         const char* name;
         std::array<int16_t, 4> palette;
-        std::array<uint32_t, 4> colour;  // what values 0-3 show in Pat(0)
-        std::array<uint32_t, 4> mask;    // and in Pat(4)
+        std::array<uint32_t, 4> colour; // what values 0-3 show in Pat(0)
+        std::array<uint32_t, 4> mask;   // and in Pat(4)
     } cases[] = {
-        {"distinct", {0x21, 0x16, 0x29, 0x30},
+        {"distinct",
+         {0x21, 0x16, 0x29, 0x30},
          {PPU_Colour(0x21), PPU_Colour(0x16), PPU_Colour(0x29), kWhite},
          {kBlack, kWhite, kWhite, kWhite}},
-        {"$3F10 and $3F11 both $0F", {0x0F, 0x0F, 0x29, 0x30},
-         {kBlack, kBlack, PPU_Colour(0x29), kWhite}, {kBlack, kBlack, kWhite, kWhite}},
-        {"two different indexes that both give black", {0x0D, 0x29, 0x3E, 0x1F},
-         {kBlack, PPU_Colour(0x29), kBlack, kBlack}, {kBlack, kWhite, kBlack, kBlack}},
-        {"$45 colours black", {0x21, 0x45, 0x29, 0x30},
-         {PPU_Colour(0x21), kBlack, PPU_Colour(0x29), kWhite}, {kBlack, kWhite, kWhite, kWhite}},
-        {"equal neighbours $06 and $07", {0x06, 0x07, 0x29, 0x30},
+        {"$3F10 and $3F11 both $0F",
+         {0x0F, 0x0F, 0x29, 0x30},
+         {kBlack, kBlack, PPU_Colour(0x29), kWhite},
+         {kBlack, kBlack, kWhite, kWhite}},
+        {"two different indexes that both give black",
+         {0x0D, 0x29, 0x3E, 0x1F},
+         {kBlack, PPU_Colour(0x29), kBlack, kBlack},
+         {kBlack, kWhite, kBlack, kBlack}},
+        {"$45 colours black",
+         {0x21, 0x45, 0x29, 0x30},
+         {PPU_Colour(0x21), kBlack, PPU_Colour(0x29), kWhite},
+         {kBlack, kWhite, kWhite, kWhite}},
+        {"equal neighbours $06 and $07",
+         {0x06, 0x07, 0x29, 0x30},
          {PPU_Colour(0x06), PPU_Colour(0x06), PPU_Colour(0x29), kWhite},
          {kBlack, kBlack, kWhite, kWhite}},
     };
@@ -171,7 +183,8 @@ TEST_F(TileCacheTest, ClearingReturnsAllSixteenToGrey) {
     PPU_BuildTileCache();
     Fill(Pat[12], kWhite);
     PPU_ClearTileCache();
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(NotAll(Pat[i], 0, 0, 128, 128, kPatGrey), "") << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(NotAll(Pat[i], 0, 0, 128, 128, kPatGrey), "") << i;
 }
 
-}  // namespace
+} // namespace
