@@ -3,8 +3,8 @@
 // Commands run inside PumpEvents, and some of them enter the loop again
 // while it runs (Reset always, Pause when it resumes, Load ROM through
 // Start, a palette command through Reset). A loop entered that way must not
-// run on the C++ stack of the command that entered it, or a user holding
-// down a Reset shortcut could overflow it. So the loop is a driver over an
+// run on the C++ stack of the command that entered it, or a user choosing
+// Reset again and again would overflow it. So the loop is a driver over an
 // explicit stack of small loop records instead:
 //
 // - Emu_FrameLoop() called while no loop runs becomes the driver: it pushes a
@@ -32,7 +32,10 @@
 // the later one first. A command that enters the loop returns before the run
 // it started; so only commands whose last step is entering the loop enter
 // it, and the Load ROM command stops repeating its pump once a start is
-// pending (EmuRunning is then True although no loop has run yet).
+// pending (EmuRunning is then True although no loop has run yet). Its Pause
+// step then pauses that pending run, which ends after its first band, where
+// a run nested on the C++ stack would have gone on inside Load ROM's pump
+// until the user paused it.
 #include "frontend/frameloop.h"
 
 #include <cstdint>
