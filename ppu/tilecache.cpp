@@ -42,6 +42,10 @@ void DrawPass(int pass) {
 
     Surface& colours = Pat[pass];
     Surface& masks = Pat[pass + 4];
+    // The stores below assume the cache's size; a surface re-created at
+    // another size is left alone rather than written past its end.
+    for (const Surface* s : {&colours, &masks})
+        if (s->Width() != kSide || s->Height() != kSide) return;
     uint32_t* cpix = colours.Pixels();
     uint32_t* mpix = masks.Pixels();
 
