@@ -174,6 +174,16 @@ void QtBackend::RegisterWindowView(Window& model, ViewFactory factory,
     view.unload = std::move(unload);
 }
 
+void QtBackend::UnregisterWindowView(Window& model) {
+    auto it = views_.find(&model);
+    if (it == views_.end()) return;
+    if (it->second.modalLoop) it->second.modalLoop->quit();
+    delete it->second.widget.data();
+    views_.erase(it);
+    model.Created = false;
+    model.Visible = false;
+}
+
 QtBackend::View* QtBackend::ViewOf(const Window& model) {
     auto it = views_.find(&model);
     return it == views_.end() ? nullptr : &it->second;

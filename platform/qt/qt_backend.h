@@ -53,7 +53,10 @@ class QtBackend : public Backend {
     // client area) and binds its controls. It runs on the first show and on
     // the first show after each close. `unload` runs when the user closes the
     // window by its frame, before the widget goes away.
+    // A registered model must outlive the backend or be unregistered first.
     void RegisterWindowView(Window& model, ViewFactory factory, std::function<void()> unload = {});
+    // Destroys the window's widget, if any, and forgets the view.
+    void UnregisterWindowView(Window& model);
     // The live widget of a window; nullptr before its first show or after a close.
     QWidget* WidgetOf(const Window& model) const;
     // The main window: key events reach it first, closing it is QueryUnload,

@@ -156,6 +156,8 @@ TEST_F(BackendTest, NestedModalWindowsReturnInOrder) {
     backend->ShowModal(win);
     order.push_back("outer returned");
     EXPECT_EQ(order, (std::vector<std::string>{"inner up", "inner returned", "outer returned"}));
+    backend->UnregisterWindowView(inner);
+    EXPECT_FALSE(inner.Created);
 }
 
 TEST_F(BackendTest, AWindowWithoutAViewStillLoads) {
@@ -418,6 +420,29 @@ TEST_F(BackendTest, OpenTextViewerPassesThePath) {
     backend->onOpenTextViewer = [&](const std::string& path) { opened = path; };
     backend->OpenTextViewer("/some folder/readme.txt");
     EXPECT_EQ(opened, "/some folder/readme.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// The frame loop pumps events from inside a menu command, never returning
+// to the idle event loop while the machine runs: a window closed meanwhile
+// must still be freed there.
+TEST_F(BackendTest, AWindowClosedWhileACommandPumpsIsFreed) {
+    QEventLoop loop;
+    QPointer<QWidget> w;
+    bool gone = false;
+    QTimer::singleShot(0, [&] {
+        backend->Show(win);
+        w = Widget();
+        w->close();
+        for (int i = 0; i < 10; ++i) PumpEvents();
+        gone = w.isNull();
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_TRUE(gone);
 }
 
 }  // namespace
