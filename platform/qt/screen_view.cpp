@@ -1,13 +1,7 @@
 #include "platform/qt/screen_view.h"
 
 #include <QPainter>
-#include <bit>
-
-// A packed colour is red + 256 * green + 65536 * blue, so on a little-endian
-// machine its bytes in memory run R, G, B, 0: the layout of RGBX8888, which
-// ignores the fourth byte.
-static_assert(std::endian::native == std::endian::little,
-              "the screen is painted from the packed colours' memory layout");
+#include <algorithm>
 
 ScreenView::ScreenView(const Surface& surface, int border, QWidget* parent)
     : QFrame(parent), surface_(surface) {
@@ -18,22 +12,30 @@ ScreenView::ScreenView(const Surface& surface, int border, QWidget* parent)
 
 void ScreenView::paintEvent(QPaintEvent* ev) {
     QFrame::paintEvent(ev);
-    const auto* bits = reinterpret_cast<const uchar*>(surface_.Pixels());
-    if (image_.constBits() != bits || image_.width() != surface_.Width() ||
-        image_.height() != surface_.Height()) {
-        image_ = QImage(bits, surface_.Width(), surface_.Height(),
-                        static_cast<qsizetype>(surface_.Width()) * 4, QImage::Format_RGBX8888);
-    }
     const QRect content = contentsRect();
+    const int w = std::min(content.width(), surface_.Width());
+    const int h = std::min(content.height(), surface_.Height());
     QPainter p(this);
-    p.setClipRect(content);
-    const QRect shown(0, 0, std::min(content.width(), surface_.Width()),
-                      std::min(content.height(), surface_.Height()));
-    if (!image_.isNull()) p.drawImage(content.topLeft(), image_, shown);
-    if (shown.width() < content.width())
-        p.fillRect(content.left() + shown.width(), content.top(), content.width() - shown.width(),
-                   content.height(), Qt::black);
-    if (shown.height() < content.height())
-        p.fillRect(content.left(), content.top() + shown.height(), shown.width(),
-                   content.height() - shown.height(), Qt::black);
+    if (w > 0 && h > 0) {
+        if (image_.width() != w || image_.height() != h) image_ = QImage(w, h, QImage::Format_RGB32);
+        // A packed colour is 0x00BBGGRR (red + 256 green + 65536 blue) and
+        // RGB32 wants 0xffRRGGBB: shifted up a byte, the colour's bytes
+        // reversed are exactly that. Wrapping the buffer as RGBX8888 instead
+        // would make the painter convert a temporary copy at every frame.
+        const uint32_t* src = surface_.Pixels();
+        uchar* bits = image_.bits();
+        const qsizetype stride = image_.bytesPerLine();
+        for (int y = 0; y < h; ++y) {
+            auto* dst = reinterpret_cast<uint32_t*>(bits + y * stride);
+            const uint32_t* row = src + static_cast<size_t>(y) * surface_.Width();
+            for (int x = 0; x < w; ++x) dst[x] = 0xff000000u | __builtin_bswap32(row[x] << 8);
+        }
+        p.drawImage(content.topLeft(), image_);
+    }
+    if (w < content.width())
+        p.fillRect(content.left() + w, content.top(), content.width() - w, content.height(),
+                   Qt::black);
+    if (h < content.height())
+        p.fillRect(content.left(), content.top() + h, std::max(w, 0), content.height() - h,
+                   Qt::black);
 }

@@ -1,5 +1,5 @@
-// Shows a surface inside a sunken frame, painted straight from its pixel
-// buffer. What the frame's content area has beyond the surface is black.
+// Shows a surface inside a sunken frame, painted from its pixel buffer. What
+// the frame's content area has beyond the surface is black.
 #pragma once
 
 #include <QFrame>
@@ -17,5 +17,8 @@ class ScreenView : public QFrame {
 
   private:
     const Surface& surface_;
-    QImage image_;  // wraps the surface's buffer; never owns or copies it
+    // The visible part of the surface in the window system's own pixel
+    // format, made once and refilled at each paint, so that drawing it is a
+    // plain copy with nothing converted or allocated on the way.
+    QImage image_;
 };
