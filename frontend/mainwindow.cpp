@@ -205,7 +205,7 @@ void Menu_Emu_Reset_Click() {
 }
 
 void menu_help_disabled_Click() {
-    CurrentBackend().OpenTextViewer(ProgramFolder() + "/readme.txt");
+    CurrentBackend().OpenTextViewer(ProgramFile("readme.txt"));
 }
 
 void Menu_Help_Keys_Click() { CurrentBackend().ShowModal(Teclas); }

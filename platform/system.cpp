@@ -1,5 +1,7 @@
 #include "platform/system.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "platform/headless.h"
@@ -25,3 +27,26 @@ void EndProgram() {
     std::abort();  // a backend's EndProgram never returns; this keeps that promise
 }
 std::string ProgramFolder() { return CurrentBackend().ProgramFolder(); }
+
+// The build sets this from the install layout, e.g. "../share/quillaro".
+#ifndef QUILLARO_DATA_FROM_BIN
+#define QUILLARO_DATA_FROM_BIN "../share/quillaro"
+#endif
+
+std::string ProgramFile(const std::string& name) {
+    auto exists = [](const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0;
+    };
+    const std::string folder = ProgramFolder();
+    const std::string beside = folder + "/" + name;
+    if (exists(beside)) return beside;
+    const std::string installed = folder + "/" QUILLARO_DATA_FROM_BIN "/" + name;
+    if (!exists(installed)) return beside;
+    if (char* real = realpath(installed.c_str(), nullptr)) {
+        std::string path = real;
+        std::free(real);
+        return path;
+    }
+    return installed;
+}

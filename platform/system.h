@@ -52,3 +52,8 @@ void MsgBox(const std::string& text, const std::string& caption = kAppTitle,
             MsgIcon icon = MsgIcon::None);
 [[noreturn]] void EndProgram();
 std::string ProgramFolder();
+// A file the program ships, such as "readme.txt": the one beside the program
+// when it is there, else the installed copy in the data folder (share/quillaro
+// of the installation prefix, found relative to the program), else the path
+// beside the program all the same.
+std::string ProgramFile(const std::string& name);

@@ -17,9 +17,14 @@
 // a temporary file beside the settings file, syncs it and renames it over the
 // old one, so the old file is either replaced whole or left byte-identical.
 // Lines the write does not touch keep their text and line ends.
+//
+// Where the file lives is decided at every call, like everything else here:
+// a program folder that becomes read-only sends the next write to the user's
+// configuration folder instead of failing silently.
 #include "settings/ini.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,6 +212,15 @@ bool Storable(std::string_view section, std::string_view key, std::string_view v
     return key.front() != '[' && key.front() != ';' && key.front() != '#';
 }
 
+// The line end to give a last line that had none when something follows it.
+// A line whose text ends in CR (a CR that no LF followed) gets CR LF, so that
+// the CR stays part of its text instead of becoming half of the new line end.
+std::string_view EndAfter(const Line& line, std::string_view nl) {
+    if (!line.end.empty()) return line.end;
+    if (!line.text.empty() && line.text.back() == '\r') return "\r\n";
+    return nl;
+}
+
 std::string Rewrite(std::string_view old, const std::string& section, const std::string& key,
                     const std::string& value) {
     Parsed p = Parse(old);
@@ -232,7 +246,7 @@ std::string Rewrite(std::string_view old, const std::string& section, const std:
             out += line.end;
         } else if (static_cast<long>(i) == insertAt) {
             out += line.text;
-            out += line.end.empty() ? nl : line.end;
+            out += EndAfter(line, nl);
             out += key + '=' + value;
             out += line.end;
         } else {
@@ -241,7 +255,7 @@ std::string Rewrite(std::string_view old, const std::string& section, const std:
         }
     }
     if (hit < 0 && insertAt < 0) {
-        if (!p.lines.empty() && p.lines.back().end.empty()) out += nl;
+        if (!p.lines.empty() && p.lines.back().end.empty()) out += EndAfter(p.lines.back(), nl);
         out += '[' + section + ']';
         out += nl;
         out += key + '=' + value;
@@ -250,12 +264,46 @@ std::string Rewrite(std::string_view old, const std::string& section, const std:
     return out;
 }
 
+bool FolderAccepts(const std::string& folder) {
+    return access(folder.c_str(), W_OK) == 0;
+}
+
+// $XDG_CONFIG_HOME, or ~/.config when it is unset, empty or not absolute (a
+// relative one is to be ignored). Empty when no home folder can be found.
+std::string UserConfigFolder() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return xdg;
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+        home = h;
+    } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+        home = pw->pw_dir;
+    }
+    return home.empty() ? std::string() : home + "/.config";
+}
+
+// Creates the folder and any missing parents, as XDG asks, for the user only.
+void MakeFolders(const std::string& folder) {
+    for (size_t at = folder.find('/', 1); ; at = folder.find('/', at + 1)) {
+        std::string part = folder.substr(0, at);
+        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+        if (at == std::string::npos) return;
+    }
+}
+
 } // namespace
 
 IniFileWriter Ini_FileWriter = WriteAllAndSync;
+IniFolderCheck Ini_FolderWritable = FolderAccepts;
 
 std::string Ini_Path() {
-    return ProgramFolder() + "/" + kIniFileName;
+    const std::string folder = ProgramFolder();
+    if (Ini_FolderWritable(folder)) return folder + "/" + kIniFileName;
+    const std::string config = UserConfigFolder();
+    // With no home at all the program's folder is still the best guess; a
+    // write there fails and is ignored, as any failed write is.
+    if (config.empty()) return folder + "/" + kIniFileName;
+    return config + "/quillaro/" + kIniFileName;
 }
 
 std::string Ini_Read(const std::string& section, const std::string& key) {
@@ -289,6 +337,10 @@ void Ini_Write(const std::string& section, const std::string& key, const std::st
     struct stat st {};
     if (r == LoadResult::Loaded && stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    if (r == LoadResult::Missing && !dir.empty()) MakeFolders(dir);
+
     std::string temp = path + ".XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return;
@@ -300,7 +352,6 @@ void Ini_Write(const std::string& section, const std::string& key, const std::st
         return;
     }
     // Make the rename itself durable; failure here changes nothing already done.
-    std::string dir = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
     int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         fsync(dfd);

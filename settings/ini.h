@@ -1,5 +1,5 @@
-// The settings file "quillaro.ini" in the program's folder: sections and keys
-// matched without regard to case, values returned exactly.
+// The settings file "quillaro.ini": sections and keys matched without regard
+// to case, values returned exactly.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,11 @@
 
 inline constexpr const char* kIniFileName = "quillaro.ini";
 
+// Beside the program when its folder is writable (a build tree, a portable
+// copy). An installed program's folder is not, and options written there would
+// be lost without a word, so the file is then the user's own
+// $XDG_CONFIG_HOME/quillaro/quillaro.ini (~/.config/quillaro/ by default),
+// whose folder the first write creates.
 std::string Ini_Path();
 // The stored value, or "" when the file, section or key is missing. A file
 // that exists but cannot be read shows "Errr in INI File" and ends the program.
@@ -19,3 +24,8 @@ void Ini_Write(const std::string& section, const std::string& key, const std::st
 // on any failure. Replaceable so that tests can make a write fail part-way.
 using IniFileWriter = bool (*)(int fd, const char* data, size_t size);
 extern IniFileWriter Ini_FileWriter;
+
+// Whether the program's folder can take the settings file; access(W_OK) by
+// default. Replaceable because root can write to any folder.
+using IniFolderCheck = bool (*)(const std::string& folder);
+extern IniFolderCheck Ini_FolderWritable;

@@ -1,0 +1,206 @@
+// Cartridge files that the load command and the browser must survive with a
+// clear message, or load in the documented way, and never lose the cartridge
+// that is already in place.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "session_fixture.h"
+
+namespace {
+
+enum class Kind { Bytes, Directory, Unreadable, Missing };
+
+Bytes With(Bytes b, size_t at, uint8_t value) {
+    b[at] = value;
+    return b;
+}
+
+struct Rejected {
+    const char* what;
+    Kind kind;
+    Bytes bytes;
+    const char* caption;  // "Sorry" (cannot be read) or "Not yet..." (mapper)
+};
+
+TEST_F(Session, RejectedFilesLeaveTheCartridgeInPlace) {
+    const Rejected rows[] = {
+        {"0 bytes", Kind::Bytes, {}, "Sorry"},
+        {"15 bytes of text", Kind::Bytes, Bytes(15, 'x'), "Sorry"},
+        {"3 bytes of signature", Kind::Bytes, {'N', 'E', 'S'}, "Sorry"},
+        {"signature in lower case", Kind::Bytes, With(Image(1, 1), 0, 'n'), "Sorry"},
+        {"no end-of-file mark", Kind::Bytes, With(Image(1, 1), 3, 0x1B), "Sorry"},
+        {"a directory named *.nes", Kind::Directory, {}, "Sorry"},
+        {"an unreadable file", Kind::Unreadable, Image(1, 1), "Sorry"},
+        {"a file gone since the click", Kind::Missing, {}, "Sorry"},
+        {"mapper 495", Kind::Bytes, Image(1, 1, 0xFF, 0xF0), "Not yet..."},
+        {"mapper 1", Kind::Bytes, Image(1, 1, 0x10), "Not yet..."},
+        {"mapper 66", Kind::Bytes, Image(1, 1, 0x02, 0x40), "Not yet..."},
+    };
+    LoadSmallCartridge();
+    const auto program = ProgramMemory();
+    const auto patterns = PatternTables();
+    int i = 0;
+    for (const Rejected& r : rows) {
+        SCOPED_TRACE(r.what);
+        const fs::path path = roms / ("bad" + std::to_string(i++) + ".nes");
+        switch (r.kind) {
+        case Kind::Bytes: Write(path.filename().string(), r.bytes); break;
+        case Kind::Directory: fs::create_directory(path); break;
+        case Kind::Unreadable:
+            Write(path.filename().string(), r.bytes);
+            fs::permissions(path, fs::perms::none);
+            if (access(path.c_str(), R_OK) == 0) {
+                std::cout << "  (" << r.what << ": skipped, this user reads any file)\n";
+                continue;
+            }
+            break;
+        case Kind::Missing: break;
+        }
+        const int before = Nmis();
+        EXPECT_TRUE(Load(path));
+        ASSERT_FALSE(backend.messages.empty());
+        EXPECT_EQ(backend.messages.front().caption, r.caption);
+        if (std::string(r.caption) == "Sorry") {
+            EXPECT_EQ(backend.messages.front().text,
+                      "Error Opening (" + ROM_FileName + "), please check this file!.");
+        }
+        EXPECT_TRUE(RomReady);
+        EXPECT_EQ(ProgramMemory(), program);
+        EXPECT_EQ(PatternTables(), patterns);
+        // The cartridge in place still runs: Load ROM starts it after the box.
+        EXPECT_GT(Nmis(), before);
+    }
+}
+
+// Files that are not rejected: what lands in memory, and what stays.
+TEST_F(Session, OddFilesLoadAsTheHeaderSays) {
+    LoadSmallCartridge();
+    const auto program = ProgramMemory();
+    const auto patterns = PatternTables();
+
+    // A header claiming 255 + 255 banks with no data at all: the reader sizes
+    // the image by the header, the mapper places nothing (only 1 or 2 PRG and
+    // 1 or 2 CHR banks are placed) and the processor restarts in the
+    // cartridge already there.
+    const int before = Nmis();
+    EXPECT_TRUE(Load(Write("huge.nes", Image(255, 255))));
+    EXPECT_TRUE(backend.messages.empty());
+    EXPECT_EQ(ROM_ImageBytes, 6266880);
+    EXPECT_EQ(ROM_Image.size(), 6266880u);
+    EXPECT_EQ(ProgramMemory(), program);
+    EXPECT_EQ(PatternTables(), patterns);
+    EXPECT_GT(Nmis(), before);
+
+    // A header cut at 15 bytes: the missing byte reads 0, the signature
+    // holds, and the banks it announces are all zeros, placed as such.
+    Bytes cut = Image(1, 1);
+    cut.resize(15);
+    EXPECT_TRUE(Load(Write("cut.nes", cut)));
+    EXPECT_TRUE(backend.messages.empty());
+    EXPECT_EQ(ProgramMemory(), std::vector<int16_t>(0x8000, 0));
+    EXPECT_EQ(PatternTables(), std::vector<int16_t>(0x2000, 0));
+    EXPECT_GE(CPU_PC, 0);
+    EXPECT_LE(CPU_PC, 0xFFFF);
+
+    // Truncated data: what the file holds, then zeros; the one bank appears
+    // in both halves.
+    Bytes part;
+    for (int i = 0; i < 300; ++i) part.push_back(static_cast<uint8_t>(i * 3 + 1));
+    EXPECT_TRUE(Load(Write("truncated.nes", Image(1, 1, 0, 0, part))));
+    for (int i = 0; i < 0x4000; ++i) {
+        const int expected = i < 300 ? part[static_cast<size_t>(i)] : 0;
+        ASSERT_EQ(CPU_Memory[0x8000 + i], expected) << i;
+        ASSERT_EQ(CPU_Memory[0xC000 + i], expected) << i;
+    }
+    EXPECT_EQ(PatternTables(), std::vector<int16_t>(0x2000, 0));
+}
+
+TEST_F(Session, MapperBytes) {
+    struct Row {
+        uint8_t flags6, flags7;
+        int16_t mapper;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {0x00, 0x40, 64, true},
+        {0x01, 0x40, 65, true},
+        {0xFF, 0xF0, 495, false},
+        {0x0F, 0x40, 79, false},  // flag bits of byte 6 count towards the number
+    };
+    Emu_Load();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.mapper);
+        RomReady = kFalse;
+        Bytes image = SmallCartridge();
+        image[6] = r.flags6;
+        image[7] = r.flags7;
+        EXPECT_TRUE(Load(Write("mapper.nes", image)));
+        EXPECT_EQ(ROM_Mapper, r.mapper);
+        EXPECT_EQ(RomReady != 0, r.accepted);
+        EXPECT_EQ(backend.messages.empty(), r.accepted);
+        if (!r.accepted) {
+            ASSERT_FALSE(backend.messages.empty());
+            EXPECT_EQ(backend.messages.front().caption, "Not yet...");
+        }
+    }
+}
+
+// Only a trailer of exactly 128 bytes is a title, and no trailer byte ever
+// reaches the image.
+TEST_F(Session, TrailersAroundTheTitleSize) {
+    struct Row {
+        size_t length;
+        const char* title;
+    };
+    const Row rows[] = {{127, "---"}, {128, "QUILLARO"}, {129, "---"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.length);
+        Bytes data(24576, 0x11);
+        Bytes trailer(r.length, 0);
+        std::memcpy(trailer.data(), "QUILLARO", 8);
+        data.insert(data.end(), trailer.begin(), trailer.end());
+        Choose(Write("titled.nes", Image(1, 1, 0, 0, data)));
+        ROM_Image.clear();
+        ASSERT_TRUE(ROM_ReadImage(false));
+        EXPECT_EQ(ROM_Title, r.title);
+        EXPECT_TRUE(ROM_Image.empty()) << "a click reads no data";
+        ASSERT_TRUE(ROM_ReadImage(true));
+        EXPECT_EQ(ROM_Image, Bytes(24576, 0x11));
+    }
+}
+
+// A click in the browser re-reads the header of the file clicked, so the
+// fields then describe a file that was never loaded. Reset afterwards must
+// run the cartridge in memory, whatever the header said.
+TEST_F(Session, BrowserClickOnAHugeHeaderThenReset) {
+    LoadSmallCartridge();
+    const auto program = ProgramMemory();
+    const auto patterns = PatternTables();
+    Write("zz-huge.nes", Image(255, 255, 0xFF, 0xF0));
+
+    backend.onModal = [&](Window& w) {
+        ASSERT_EQ(&w, &OpenROM);
+        ASSERT_TRUE(OpenROM.Directorios.SetPath(roms.string()));
+        const auto& names = OpenROM.Archivos.Names();
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == "zz-huge.nes") OpenROM.Archivos.ClickItem(static_cast<int>(i));
+        EXPECT_EQ(ROM_FileName, "ZZ-HUGE.NES");
+        EXPECT_EQ(ROM_ImageBytes, 6266880);
+        EXPECT_EQ(ROM_Mapper, 495);
+        OpenROM.Boton_Cancel.Click();
+    };
+    Menu_File_Open_Click();
+    EXPECT_EQ(OpenROM.Tag, "NO");
+    EXPECT_TRUE(backend.messages.empty());
+
+    const int before = Nmis();
+    EXPECT_TRUE(Run(3, /*reset=*/true));
+    EXPECT_GE(Nmis(), before + 2);
+    EXPECT_EQ(ProgramMemory(), program);
+    EXPECT_EQ(PatternTables(), patterns);
+    EXPECT_GE(CPU_PC, 0xC005);
+    EXPECT_LE(CPU_PC, 0xC012);
+}
+
+} // namespace
