@@ -12,7 +12,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -60,6 +62,10 @@ QtBackend* CurrentQtBackend() {
 
 QtBackend::QtBackend() : windowFilter_(new WindowFilter(*this)) {
     installed = this;
+    catchUp_ = new QTimer(windowFilter_);
+    catchUp_->setSingleShot(true);
+    catchUp_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(catchUp_, &QTimer::timeout, windowFilter_, [this] { RefreshSurfaces(); });
     // Drawing done outside a pump (a command run from the idle event loop)
     // still reaches the screen before the loop sleeps.
     if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
@@ -93,21 +99,33 @@ void QtBackend::WaitEvents() {
 }
 
 void QtBackend::WatchSurface(const Surface& surface, QWidget* view) {
-    watches_.push_back({&surface, view, surface.Generation() - 1, !surface.Shown});
+    watches_.push_back({&surface, view, surface.Generation() - 1, !surface.Shown, {}});
     RefreshSurfaces();
 }
 
 void QtBackend::RefreshSurfaces() {
+    int wait = -1;  // until a picture held back is due
     for (Watch& w : watches_) {
         if (!w.view) continue;
         if (w.surface->Shown != w.shown) {
             w.shown = w.surface->Shown;
             w.view->setVisible(w.shown);
         }
-        if (w.surface->Generation() != w.generation) {
+        if (w.surface->Generation() == w.generation) continue;
+        const qint64 since = w.sinceRepaint.isValid() ? w.sinceRepaint.elapsed() : repaintInterval_;
+        if (since >= repaintInterval_) {
             w.generation = w.surface->Generation();
             w.view->update();
+            w.sinceRepaint.start();
+        } else {
+            const int due = static_cast<int>(repaintInterval_ - since);
+            wait = wait < 0 ? due : std::min(wait, due);
         }
+    }
+    if (wait < 0) {
+        catchUp_->stop();
+    } else if (!catchUp_->isActive() || catchUp_->remainingTime() > wait) {
+        catchUp_->start(wait);
     }
 }
 

@@ -8,6 +8,7 @@
 // handler. The model stays the only state; views never keep their own.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -27,6 +28,7 @@ class QEventLoop;
 class QLabel;
 class QMessageBox;
 class QPlainTextEdit;
+class QTimer;
 
 class QtBackend : public Backend {
   public:
@@ -65,8 +67,13 @@ class QtBackend : public Backend {
 
     // A surface painted by `view`: at the end of every pump (and whenever the
     // event loop goes idle) the view is repainted if the surface has been
-    // drawn on since, and shown or hidden as the surface is.
+    // drawn on since, and shown or hidden as the surface is. Repaints come
+    // at most once per repaint interval: the machine draws thousands of
+    // frames a second, the screen shows a hundred at most. The last picture
+    // drawn is always shown, within one interval.
     void WatchSurface(const Surface& surface, QWidget* view);
+    static constexpr int kRepaintIntervalMs = 8;
+    void SetRepaintInterval(int ms) { repaintInterval_ = ms; }
 
     // ---- Test hooks ----
     // Overrides the program folder (the executable's folder otherwise).
@@ -92,6 +99,7 @@ class QtBackend : public Backend {
         QPointer<QWidget> view;
         uint64_t generation;
         bool shown;
+        QElapsedTimer sinceRepaint;
     };
     class WindowFilter;
 
@@ -108,6 +116,8 @@ class QtBackend : public Backend {
 
     std::map<const Window*, View> views_;
     std::vector<Watch> watches_;
+    int repaintInterval_ = kRepaintIntervalMs;
+    QTimer* catchUp_;  // repaints a picture held back by the interval
     Window* mainModel_ = nullptr;
     std::string folder_;
     WindowFilter* windowFilter_;

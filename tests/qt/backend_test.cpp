@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -382,10 +383,11 @@ TEST_F(BackendTest, WatchedSurfaceRepaintsAndShowsAsItsSurface) {
     top.show();
     Surface surface(8, 8, 0);
     surface.Shown = true;
+    backend->SetRepaintInterval(0);
     backend->WatchSurface(surface, view);
     PumpEvents();
     PumpEvents();
-    const int before = view->paints;
+    int before = view->paints;
     PumpEvents();
     PumpEvents();
     EXPECT_EQ(view->paints, before) << "no drawing, no repaint";
@@ -393,6 +395,27 @@ TEST_F(BackendTest, WatchedSurfaceRepaintsAndShowsAsItsSurface) {
     PumpEvents();
     PumpEvents();
     EXPECT_GT(view->paints, before);
+
+    // Within the interval a new picture waits; the next refresh after it
+    // shows the picture.
+    backend->SetRepaintInterval(60 * 60 * 1000);
+    before = view->paints;
+    surface.SetPixel(2, 2, 0xffffff);
+    PumpEvents();
+    PumpEvents();
+    EXPECT_EQ(view->paints, before) << "held back";
+    backend->SetRepaintInterval(0);
+    PumpEvents();
+    PumpEvents();
+    EXPECT_GT(view->paints, before);
+
+    // With nothing pumping any more, the picture held back still comes.
+    backend->SetRepaintInterval(20);
+    PumpEvents();
+    before = view->paints;
+    surface.SetPixel(3, 3, 0xffffff);
+    PumpEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->paints > before; }, 2000));
 
     surface.Shown = false;
     PumpEvents();
