@@ -41,7 +41,7 @@ int Paeth(int a, int b, int c) {
     return pb <= pc ? b : c;
 }
 
-}  // namespace
+} // namespace
 
 bool Png_Write(const std::string& path, int width, int height, const uint32_t* pixels) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
@@ -95,7 +95,8 @@ bool Png_Read(const std::string& path, PngImage& image, std::string& error) {
     }
     const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
-    if (file.size() < 8 || !std::equal(std::begin(kSignature), std::end(kSignature), file.begin())) {
+    if (file.size() < 8 ||
+        !std::equal(std::begin(kSignature), std::end(kSignature), file.begin())) {
         error = "not a PNG file";
         return false;
     }

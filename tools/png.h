@@ -10,7 +10,7 @@
 struct PngImage {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;  // row by row from the top-left corner
+    std::vector<uint32_t> pixels; // row by row from the top-left corner
 };
 
 // Writes width x height pixels, row by row; false when the file cannot be

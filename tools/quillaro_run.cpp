@@ -25,7 +25,7 @@ bool WriteScreen(const std::string& path, const Surface& screen, int width, int 
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);

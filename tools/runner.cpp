@@ -63,12 +63,14 @@ template <typename T> bool ParseInteger(const std::string& text, T& value) {
 }
 
 std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
 std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -96,7 +98,7 @@ bool ParsePress(const std::string& text, RunPress& press, std::string& error) {
 struct Schedule {
     int64_t bands = 0;
     int64_t frames = 0;
-    std::vector<RunPress> presses;  // by frame
+    std::vector<RunPress> presses; // by frame
     size_t next = 0;
 };
 Schedule schedule;
@@ -114,7 +116,7 @@ void OnBand(int /*scanLine*/) {
     if (frame >= schedule.frames) StopRequest = kTrue;
 }
 
-}  // namespace
+} // namespace
 
 bool Run_ParseButtons(const std::string& text, uint8_t& buttons) {
     buttons = 0;
@@ -176,8 +178,8 @@ bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& option
         } else if (name == "--frameskip") {
             if (!takeValue()) return false;
             if (!ParseInteger(value, options.frameSkip)) {
-                error = "--frameskip needs a whole number from -32768 to 32767, got \"" + value +
-                        "\"";
+                error =
+                    "--frameskip needs a whole number from -32768 to 32767, got \"" + value + "\"";
                 return false;
             }
         } else if (name == "--double-buffer") {
@@ -285,21 +287,21 @@ RunResult Run_Cartridge(const RunOptions& options) {
     return result;
 }
 
-uint64_t Run_PictureHash(const Surface& surface, int width, int height) {
+uint64_t Run_PixelHash(const uint32_t* pixels, size_t count) {
     uint64_t hash = 0xcbf29ce484222325ull;
-    const int w = std::min(width, surface.Width());
-    const int h = std::min(height, surface.Height());
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            uint32_t pixel = surface.Pixel(x, y);
-            for (int i = 0; i < 4; ++i) {
-                hash ^= pixel & 0xFF;
-                hash *= 0x100000001b3ull;
-                pixel >>= 8;
-            }
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t pixel = pixels[i];
+        for (int byte = 0; byte < 4; ++byte) {
+            hash ^= pixel & 0xFF;
+            hash *= 0x100000001b3ull;
+            pixel >>= 8;
         }
     }
     return hash;
+}
+
+uint64_t Run_PictureHash(const Surface& surface) {
+    return Run_PixelHash(surface.Pixels(), static_cast<size_t>(surface.Width()) * surface.Height());
 }
 
 std::string Run_StatusLine(int64_t frames, double seconds) {

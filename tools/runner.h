@@ -3,6 +3,7 @@
 // steps and frame loop as the desktop program, with the headless backend.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,9 +24,9 @@ struct RunOptions {
     int16_t frameSkip = 0;
     bool doubleBuffer = false;
     bool mask = false;
-    std::vector<RunPress> presses;  // as given; a later one wins on the same frame
-    std::string png;                // Pant[0], 256 x 240, after the last frame
-    std::string pngHidden;          // Pant[1], whole
+    std::vector<RunPress> presses; // as given; a later one wins on the same frame
+    std::string png;               // Pant[0], 256 x 240, after the last frame
+    std::string pngHidden;         // Pant[1], whole
     std::string cartridge;
 };
 
@@ -40,10 +41,10 @@ bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& option
 bool Run_ParseButtons(const std::string& text, uint8_t& buttons);
 
 struct RunResult {
-    bool loaded = false;  // false: the load showed the message below
+    bool loaded = false; // false: the load showed the message below
     std::string caption, text;
-    int64_t frames = 0;  // frames run
-    double seconds = 0;  // wall-clock time of the frame loop
+    int64_t frames = 0; // frames run
+    double seconds = 0; // wall-clock time of the frame loop
 };
 
 // The backend that Run_Cartridge installs. Its endHook runs when the emulated
@@ -56,9 +57,10 @@ HeadlessBackend& Run_Backend();
 // and runs options.frames frames with the presses. Writes no file.
 RunResult Run_Cartridge(const RunOptions& options);
 
-// FNV-1a (64 bits) over the top-left width x height pixels, each as four
-// bytes, lowest first.
-uint64_t Run_PictureHash(const Surface& surface, int width, int height);
+// FNV-1a (64 bits) over pixels, each as four bytes, lowest first; the
+// surface form covers every pixel of the surface.
+uint64_t Run_PixelHash(const uint32_t* pixels, size_t count);
+uint64_t Run_PictureHash(const Surface& surface);
 
 // "frames=N seconds=S fps=F"
 std::string Run_StatusLine(int64_t frames, double seconds);

@@ -1,10 +1,11 @@
-; Joypad 1 through $4016. Every frame, after the NMI, the program strobes the
-; port, reads it ten times, keeps the reads and the eight buttons in work RAM
-; and shows which buttons are held.
+; Joypad 1 through $4016. At every NMI the program strobes the port, reads
+; it ten times and keeps the reads and the eight buttons in work RAM; the
+; main loop then shows which buttons are held and checks the reads.
 ;
 ; Work RAM for tests: BUTTONS, one bit per button (0 A, 1 B, 2 Select,
-; 3 Start, 4 Up, 5 Down, 6 Left, 7 Right), and READS, the ten reads of the
-; last frame.
+; 3 Start, 4 Up, 5 Down, 6 Left, 7 Right); READS, the ten reads of the last
+; NMI; HISTORY, BUTTONS as read at the NMIs of frames 0-31. The NMI is on
+; before the first vertical blank, so the n-th NMI comes in frame n - 1.
 ;
 ; Checks, every frame:
 ;   1  every read is $40 or $41
@@ -16,15 +17,18 @@ INES_HEADER 1, 1, $00
 
 BUTTONS = $0310
 READS   = $0311
+HISTORY = $0320
+HISTORY_LENGTH = 32
 
 .segment "ZEROPAGE"
 frame_ready: .res 1
+frame:       .res 1             ; NMIs so far, held at 255
 
 .segment "CODE"
 
 .proc reset
     RESET_PROLOGUE
-    lda #CTRL_BG_1000
+    lda #CTRL_BG_1000 | CTRL_NMI
     sta PPUCTRL
     lda #' '
     jsr fill_nametables
@@ -32,18 +36,15 @@ frame_ready: .res 1
     LOAD_PALETTE palette
     lda #MASK_BG
     sta PPUMASK
-    lda #CTRL_BG_1000 | CTRL_NMI
-    sta PPUCTRL
-frame:
+main:
     lda frame_ready
-    beq frame
+    beq main
     lda #0
     sta frame_ready
-    jsr read_pad
     jsr check_reads
     jsr show
     jsr report
-    jmp frame
+    jmp main
 .endproc
 
 .proc read_pad
@@ -128,7 +129,22 @@ row:
 .endproc
 
 .proc nmi
-    inc frame_ready
+    pha
+    txa
+    pha
+    jsr read_pad
+    ldx frame
+    cpx #HISTORY_LENGTH
+    bcs :+
+    lda BUTTONS
+    sta HISTORY, x
+:   cpx #255
+    beq :+
+    inc frame
+:   inc frame_ready
+    pla
+    tax
+    pla
     rti
 .endproc
 

@@ -94,7 +94,8 @@ column:
 :   dey
     bne column
 
-    ; Three sprites from table 0: the arrow, the arrow mirrored, the frame.
+    ; Three sprites from table 0: the arrow, the arrow mirrored, the frame;
+    ; the other 61 below the picture.
     lda #0
     sta OAMADDR
     ldx #0
@@ -102,6 +103,10 @@ column:
     sta OAMDATA
     inx
     cpx #sprites_end - sprites
+    bne :-
+    lda #$F0
+:   sta OAMDATA
+    inx
     bne :-
 
     LOAD_PALETTE palette
