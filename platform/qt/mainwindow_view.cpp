@@ -65,7 +65,8 @@ MainWindowView::MainWindowView(EmuWindow& model) : model_(model) {
     // Key events go to the window first (see eventFilter); losing the
     // keyboard releases every joypad button, since the key-up of a key held
     // meanwhile goes to another window.
-    qApp->installEventFilter(this);
+    create();
+    windowHandle()->installEventFilter(this);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
         if (!now || now != windowHandle()) Emu_LostFocus();
     });

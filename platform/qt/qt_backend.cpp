@@ -232,7 +232,7 @@ QMargins QtBackend::FrameMargins() const {
 QWidget* QtBackend::Create(Window& model, View& view) {
     QWidget* widget = view.factory(model);
     view.widget = widget;
-    widget->setWindowFlag(Qt::Window, true);
+    if (!widget->isWindow()) widget->setWindowFlag(Qt::Window, true);
     BindWindowCaption(widget, model);
 
     // The design size; a window opens centred unless its Load places it.
