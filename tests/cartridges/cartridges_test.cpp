@@ -243,8 +243,8 @@ void ExpectPicture(const uint32_t* pixels, int width, int height, uint64_t expec
         } else {
             difference = std::to_string(count) + " pixels differ from the baseline " +
                          baselinePath + ", the first at (" + std::to_string(first % width) + ", " +
-                         std::to_string(first / width) + "): " + Hex(baseline.pixels[first], 6) +
-                         " expected, " + Hex(pixels[first], 6) + " shown";
+                         std::to_string(first / width) + "): " + Colour(baseline.pixels[first]) +
+                         " expected, " + Colour(pixels[first]) + " shown";
         }
     }
     ADD_FAILURE() << name << ": picture hash 0x" << Hex(actual, 16) << ", pinned 0x"
