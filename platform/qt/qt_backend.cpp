@@ -254,6 +254,7 @@ QWidget* QtBackend::Create(Window& model, View& view) {
     // Load may have closed or replaced the window.
     if (view.widget != widget) return view.widget;
     ApplyGeometry(model, widget);
+    view.placedAt = QPoint(model.Left, model.Top);
     widget->installEventFilter(windowFilter_);
     return widget;
 }
@@ -291,8 +292,9 @@ QWidget* QtBackend::Shown(Window& w, View& view, bool modal) {
     widget->raise();
     widget->activateWindow();
     ReadGeometry(w, widget);  // the frame is known now
-    if (view.centre) {
-        view.centre = false;
+    // Unless the view placed itself on showing, the frame now known may
+    // move the centre.
+    if (view.centre && widget->frameGeometry().topLeft() == view.placedAt) {
         if (QScreen* screen = widget->screen()) {
             const QRect area = screen->availableGeometry();
             widget->move(area.left() + (area.width() - w.Width) / 2,
@@ -300,6 +302,7 @@ QWidget* QtBackend::Shown(Window& w, View& view, bool modal) {
             ReadGeometry(w, widget);
         }
     }
+    view.centre = false;
     return widget;
 }
 

@@ -93,6 +93,7 @@ class QtBackend : public Backend {
         QPointer<QWidget> widget;
         QEventLoop* modalLoop = nullptr;
         bool centre = false;  // placed by default: centred again once its frame is known
+        QPoint placedAt;      // where it was put before its first show
     };
     struct Watch {
         const Surface* surface;

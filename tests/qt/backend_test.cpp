@@ -115,6 +115,23 @@ TEST_F(BackendTest, GeometryIsKeptInStep) {
     EXPECT_EQ(Widget()->frameGeometry().topLeft(), QPoint(-50, 7));
 }
 
+TEST_F(BackendTest, AViewThatPlacesItselfOnShowingKeepsItsPlace) {
+    struct SelfPlacing : QWidget {
+        void showEvent(QShowEvent*) override { move(5, 6); }
+    };
+    TestWindow placed;
+    backend->RegisterWindowView(placed, [](Window&) -> QWidget* {
+        auto* w = new SelfPlacing;
+        w->resize(100, 50);
+        return w;
+    });
+    backend->Show(placed);
+    EXPECT_EQ(backend->WidgetOf(placed)->frameGeometry().topLeft(), QPoint(5, 6));
+    EXPECT_EQ(placed.Left, 5);
+    EXPECT_EQ(placed.Top, 6);
+    backend->UnregisterWindowView(placed);
+}
+
 TEST_F(BackendTest, ShowModalWaitsUntilHidden) {
     bool modalWhileUp = false;
     QTimer::singleShot(0, [&] {
