@@ -52,7 +52,7 @@ void DrawJoypad(QPainter& p, const QColor& body, const QColor& edge, const QColo
     p.drawEllipse(QPointF(26.5, 15), 2.3, 2.3);
 }
 
-}  // namespace
+} // namespace
 
 QIcon AppIcon() {
     QIcon icon;

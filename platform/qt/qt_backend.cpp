@@ -28,10 +28,8 @@ class QtBackend::WindowFilter : public QObject {
         switch (ev->type()) {
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::Close:
-            break;
-        default:
-            return false;
+        case QEvent::Close: break;
+        default: return false;
         }
         Window* model = nullptr;
         for (auto& [m, view] : backend_.views_) {
@@ -104,7 +102,7 @@ void QtBackend::WatchSurface(const Surface& surface, QWidget* view) {
 }
 
 void QtBackend::RefreshSurfaces() {
-    int wait = -1;  // until a picture held back is due
+    int wait = -1; // until a picture held back is due
     for (Watch& w : watches_) {
         if (!w.view) continue;
         if (w.surface->Shown != w.shown) {
@@ -156,7 +154,8 @@ void QtBackend::EndProgram() {
 std::string QtBackend::ProgramFolder() {
     if (!folder_.empty()) return folder_;
     std::string dir = QCoreApplication::applicationDirPath().toStdString();
-    while (!dir.empty() && dir.back() == '/') dir.pop_back();
+    while (!dir.empty() && dir.back() == '/')
+        dir.pop_back();
     return dir;
 }
 
@@ -280,18 +279,19 @@ QWidget* QtBackend::Shown(Window& w, View& view, bool modal) {
     QWidget* widget = view.widget;
     if (widget && w.Created) {
         if (widget->isVisible() && modal != (widget->windowModality() != Qt::NonModal))
-            widget->hide();  // modality changes only while hidden
+            widget->hide(); // modality changes only while hidden
         if (!widget->isVisible()) ApplyGeometry(w, widget);
     } else {
         widget = Create(w, view);
         if (!widget) return nullptr;
     }
-    if (!widget->isVisible()) widget->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    if (!widget->isVisible())
+        widget->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
     w.Visible = true;
     widget->show();
     widget->raise();
     widget->activateWindow();
-    ReadGeometry(w, widget);  // the frame is known now
+    ReadGeometry(w, widget); // the frame is known now
     // Unless the view placed itself on showing, the frame now known may
     // move the centre.
     if (view.centre && widget->frameGeometry().topLeft() == view.placedAt) {
@@ -328,7 +328,7 @@ void QtBackend::ShowModal(Window& w) {
         w.Visible = false;
         return;
     }
-    if (view->modalLoop) {  // already up modally further down the stack
+    if (view->modalLoop) { // already up modally further down the stack
         Show(w);
         return;
     }
@@ -370,15 +370,14 @@ void QtBackend::ClosedByUser(Window& model) {
 // ---- Binding controls ------------------------------------------------------------
 
 namespace {
-template <class W, class M, class F>
-void Mirror(W* widget, M& model, F apply) {
+template <class W, class M, class F> void Mirror(W* widget, M& model, F apply) {
     QPointer<W> guard(widget);
     apply(widget, model);
     model.OnChange = [guard, apply](Control& c) {
         if (guard) apply(guard.data(), static_cast<M&>(c));
     };
 }
-}  // namespace
+} // namespace
 
 void BindLabel(QLabel* widget, Label& model) {
     widget->setTextFormat(Qt::PlainText);

@@ -54,7 +54,8 @@ class QtBackend : public Backend {
     // The factory builds the window's widget (a top-level QWidget sized to its
     // client area) and binds its controls. It runs on the first show and on
     // the first show after each close. `unload` runs when the user closes the
-    // window by its frame, before the widget goes away.
+    // window by its frame, before the widget goes away; a view does not
+    // refuse that close.
     // A registered model must outlive the backend or be unregistered first.
     void RegisterWindowView(Window& model, ViewFactory factory, std::function<void()> unload = {});
     // Destroys the window's widget, if any, and forgets the view.
@@ -92,8 +93,8 @@ class QtBackend : public Backend {
         std::function<void()> unload;
         QPointer<QWidget> widget;
         QEventLoop* modalLoop = nullptr;
-        bool centre = false;  // placed by default: centred again once its frame is known
-        QPoint placedAt;      // where it was put before its first show
+        bool centre = false; // placed by default: centred again once its frame is known
+        QPoint placedAt;     // where it was put before its first show
     };
     struct Watch {
         const Surface* surface;
@@ -118,7 +119,7 @@ class QtBackend : public Backend {
     std::map<const Window*, View> views_;
     std::vector<Watch> watches_;
     int repaintInterval_ = kRepaintIntervalMs;
-    QTimer* catchUp_;  // repaints a picture held back by the interval
+    QTimer* catchUp_; // repaints a picture held back by the interval
     Window* mainModel_ = nullptr;
     std::string folder_;
     WindowFilter* windowFilter_;
@@ -128,7 +129,9 @@ class QtBackend : public Backend {
 QtBackend* CurrentQtBackend();
 
 // Model text to Qt text and back (model strings are UTF-8).
-inline QString ToQt(const std::string& s) { return QString::fromStdString(s); }
+inline QString ToQt(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // ---- Mirroring controls into widgets ----
 // Each sets the widget from the model at once and then on every change.

@@ -17,7 +17,8 @@ void ScreenView::paintEvent(QPaintEvent* ev) {
     const int h = std::min(content.height(), surface_.Height());
     QPainter p(this);
     if (w > 0 && h > 0) {
-        if (image_.width() != w || image_.height() != h) image_ = QImage(w, h, QImage::Format_RGB32);
+        if (image_.width() != w || image_.height() != h)
+            image_ = QImage(w, h, QImage::Format_RGB32);
         // A packed colour is 0x00BBGGRR (red + 256 green + 65536 blue) and
         // RGB32 wants 0xffRRGGBB: shifted up a byte, the colour's bytes
         // reversed are exactly that. Wrapping the buffer as RGBX8888 instead
@@ -28,7 +29,8 @@ void ScreenView::paintEvent(QPaintEvent* ev) {
         for (int y = 0; y < h; ++y) {
             auto* dst = reinterpret_cast<uint32_t*>(bits + y * stride);
             const uint32_t* row = src + static_cast<size_t>(y) * surface_.Width();
-            for (int x = 0; x < w; ++x) dst[x] = 0xff000000u | __builtin_bswap32(row[x] << 8);
+            for (int x = 0; x < w; ++x)
+                dst[x] = 0xff000000u | __builtin_bswap32(row[x] << 8);
         }
         p.drawImage(content.topLeft(), image_);
     }

@@ -43,7 +43,9 @@ class BackendTest : public QtTest {
             [this] { ++win.unloads; });
     }
     QWidget* Widget() { return backend->WidgetOf(win); }
-    static void DeleteClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static void DeleteClosed() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     TestWindow win;
 };
@@ -63,7 +65,7 @@ TEST_F(BackendTest, ShowCreatesTheWindowOnceAndHideKeepsIt) {
     EXPECT_FALSE(first->isVisible());
     EXPECT_TRUE(win.Created);
 
-    win.label.SetCaption("kept");  // changed while hidden
+    win.label.SetCaption("kept"); // changed while hidden
     backend->Show(win);
     EXPECT_EQ(Widget(), first);
     EXPECT_EQ(win.loads, 1);
@@ -108,7 +110,7 @@ TEST_F(BackendTest, GeometryIsKeptInStep) {
 
     Widget()->close();
     win.Load = [this] {
-        win.Left = -50;  // partly off the screen is allowed
+        win.Left = -50; // partly off the screen is allowed
         win.Top = 7;
     };
     backend->Show(win);
@@ -135,8 +137,8 @@ TEST_F(BackendTest, AViewThatPlacesItselfOnShowingKeepsItsPlace) {
 TEST_F(BackendTest, ShowModalWaitsUntilHidden) {
     bool modalWhileUp = false;
     QTimer::singleShot(0, [&] {
-        modalWhileUp = Widget()->isVisible() && Widget()->windowModality() == Qt::ApplicationModal &&
-                       win.Visible;
+        modalWhileUp = Widget()->isVisible() &&
+                       Widget()->windowModality() == Qt::ApplicationModal && win.Visible;
         backend->Hide(win);
     });
     backend->ShowModal(win);
@@ -271,7 +273,7 @@ TEST_F(BackendTest, AWidgetGoneBeforeItsModelIsNotTouched) {
         QLabel label;
         BindLabel(&label, model);
     }
-    model.SetCaption("after");  // must not reach the deleted label
+    model.SetCaption("after"); // must not reach the deleted label
     EXPECT_EQ(model.Caption(), "after");
 }
 
@@ -335,8 +337,8 @@ TEST_F(BackendTest, TriggeringLeavesTheMarkToTheCommand) {
         bool commandToggles;
         bool endChecked;
     };
-    const Case cases[] = {{true, false, true}, {false, false, false}, {true, true, false},
-                          {false, true, true}};
+    const Case cases[] = {
+        {true, false, true}, {false, false, false}, {true, true, false}, {false, true, true}};
     for (const Case& c : cases) {
         QAction action;
         MenuEntry entry("Pause", true, c.startChecked);
@@ -362,7 +364,8 @@ TEST_F(BackendTest, SeparatorEntry) {
 TEST_F(BackendTest, PumpEventsRunsPendingEventsAndTimers) {
     int ran = 0;
     QTimer::singleShot(0, [&] { ++ran; });
-    QMetaObject::invokeMethod(qApp, [&] { ++ran; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { ++ran; }, Qt::QueuedConnection);
     PumpEvents();
     EXPECT_EQ(ran, 2);
 }
@@ -370,7 +373,8 @@ TEST_F(BackendTest, PumpEventsRunsPendingEventsAndTimers) {
 TEST_F(BackendTest, WaitEventsReturnsOnceAnEventHasRun) {
     bool fired = false;
     QTimer::singleShot(20, [&] { fired = true; });
-    for (int i = 0; i < 100 && !fired; ++i) WaitEvents();
+    for (int i = 0; i < 100 && !fired; ++i)
+        WaitEvents();
     EXPECT_TRUE(fired);
 }
 
@@ -462,7 +466,7 @@ TEST_F(BackendTest, OpenTextViewerPassesThePath) {
     EXPECT_EQ(opened, "/some folder/readme.txt");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -477,7 +481,8 @@ TEST_F(BackendTest, AWindowClosedWhileACommandPumpsIsFreed) {
         backend->Show(win);
         w = Widget();
         w->close();
-        for (int i = 0; i < 10; ++i) PumpEvents();
+        for (int i = 0; i < 10; ++i)
+            PumpEvents();
         gone = w.isNull();
         loop.quit();
     });
@@ -485,4 +490,4 @@ TEST_F(BackendTest, AWindowClosedWhileACommandPumpsIsFreed) {
     EXPECT_TRUE(gone);
 }
 
-}  // namespace
+} // namespace

@@ -88,7 +88,8 @@ TEST_F(DebuggerViewTest, RedMarksFrameLineThreeOfDisa) {
     const int bottom = top + inViewport.height();
 
     std::vector<QRect> marks;
-    for (QWidget* w : view->findChildren<QWidget*>("Picture1")) marks.push_back(w->geometry());
+    for (QWidget* w : view->findChildren<QWidget*>("Picture1"))
+        marks.push_back(w->geometry());
     ASSERT_EQ(marks.size(), 2u);
     std::sort(marks.begin(), marks.end(), [](auto& a, auto& b) { return a.y() < b.y(); });
     for (const QRect& m : marks) {
@@ -111,7 +112,7 @@ TEST_F(DebuggerViewTest, TextsFollowTheModelAlsoAfterAClose) {
     EXPECT_EQ(Box("Registros")->toPlainText(), "A:00 X:00");
     view->close();
     EXPECT_FALSE(Debugger.Created);
-    Debugger.Registros.SetText("A:FF X:01");  // the loop goes on writing
+    Debugger.Registros.SetText("A:FF X:01"); // the loop goes on writing
     backend->Show(Debugger);
     view = backend->WidgetOf(Debugger);
     EXPECT_EQ(Box("Registros")->toPlainText(), "A:FF X:01");
@@ -130,4 +131,4 @@ TEST_F(DebuggerViewTest, TheDebuggerCommandShowsAndHidesIt) {
     EXPECT_FALSE(Action("&Machine", "&Debugger")->isEnabled());
 }
 
-}  // namespace
+} // namespace

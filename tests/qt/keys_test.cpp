@@ -20,7 +20,8 @@ bool IsMapped(int qtKey) {
 }
 
 TEST(KeyCodeOf, TheEightJoypadKeysHaveTheirCodes) {
-    for (const MappedKey& k : kMapped) EXPECT_EQ(KeyCodeOf(k.qtKey), k.code) << k.qtKey;
+    for (const MappedKey& k : kMapped)
+        EXPECT_EQ(KeyCodeOf(k.qtKey), k.code) << k.qtKey;
 }
 
 TEST(KeyCodeOf, EveryOtherPrintableKeyHasNone) {
@@ -39,9 +40,11 @@ TEST(KeyCodeOf, OnlyTheArrowsAmongSpecialKeys) {
         if (IsMapped(key)) continue;
         EXPECT_EQ(KeyCodeOf(key), 0) << "Qt key 0x" << std::hex << key;
     }
-    const int others[] = {0, Qt::Key_unknown, Qt::Key_Adiaeresis, Qt::Key_yen, Qt::Key_F35,
-                          Qt::Key_Camera, 90 + 256, 39 + 0x100, -39};
-    for (int key : others) EXPECT_EQ(KeyCodeOf(key), 0) << "Qt key 0x" << std::hex << key;
+    const int others[] = {0,           Qt::Key_unknown, Qt::Key_Adiaeresis,
+                          Qt::Key_yen, Qt::Key_F35,     Qt::Key_Camera,
+                          90 + 256,    39 + 0x100,      -39};
+    for (int key : others)
+        EXPECT_EQ(KeyCodeOf(key), 0) << "Qt key 0x" << std::hex << key;
 }
 
 TEST(ShiftStateOf, ShiftCtrlAltBitsOnly) {
@@ -60,7 +63,8 @@ TEST(ShiftStateOf, ShiftCtrlAltBitsOnly) {
         {Qt::GroupSwitchModifier, 0},
         {Qt::KeypadModifier | Qt::ShiftModifier, 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(ShiftStateOf(c.mods), c.state) << c.mods.toInt();
+    for (const Case& c : cases)
+        EXPECT_EQ(ShiftStateOf(c.mods), c.state) << c.mods.toInt();
 }
 
-}  // namespace
+} // namespace

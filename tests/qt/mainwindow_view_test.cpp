@@ -55,7 +55,7 @@ TEST_F(MainWindowTest, StatusBarLabels) {
     };
     const Case cases[] = {
         {"label1", {0, 288, 73, 25}, "FrameSkip : "},
-        {"lblfrmskp", {72, 288, 17, 25}, "0"},  // no settings file: frame skip 0
+        {"lblfrmskp", {72, 288, 17, 25}, "0"}, // no settings file: frame skip 0
         {"lblpal", {272, 288, 113, 25}, " wpal"},
     };
     for (const Case& c : cases) {
@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, OneStatusIconAtATime) {
         }
         return visible;
     };
-    EXPECT_EQ(shown(), std::vector<std::string>{"imgstop"});  // start-up
+    EXPECT_EQ(shown(), std::vector<std::string>{"imgstop"}); // start-up
     for (int i = 0; i < 4; ++i) {
         ShowStatusIcon(*models[i]);
         EXPECT_EQ(shown(), std::vector<std::string>{names[i]});
@@ -147,7 +147,8 @@ TEST_F(MainWindowTest, MenusAsDesignedAndAfterStartUp) {
     }
     // Menu order, with the separator between "Free ROM..." and "Send ...".
     QStringList menus;
-    for (QAction* top : window->menuBar()->actions()) menus << top->text();
+    for (QAction* top : window->menuBar()->actions())
+        menus << top->text();
     EXPECT_EQ(menus, QStringList({"&Main", "&Machine", "&Video", "&Help"}));
     QList<QAction*> file = window->menuBar()->actions()[0]->menu()->actions();
     ASSERT_EQ(file.size(), 5);
@@ -207,12 +208,14 @@ TEST_F(MainWindowTest, TriggeringAnEntryRunsItsCommand) {
 // Keys a test can press without a shortcut or a menu taking them.
 std::vector<int> KeysToPress() {
     std::vector<int> keys;
-    for (int k = 0x20; k <= 0x7e; ++k) keys.push_back(k);
-    for (int k : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Escape,
-                  Qt::Key_Tab, Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Insert,
-                  Qt::Key_Delete, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown,
-                  Qt::Key_F2, Qt::Key_F5, Qt::Key_F12, Qt::Key_Shift, Qt::Key_Control,
-                  Qt::Key_CapsLock, Qt::Key_Menu})
+    for (int k = 0x20; k <= 0x7e; ++k)
+        keys.push_back(k);
+    for (int k :
+         {Qt::Key_Left,     Qt::Key_Up,        Qt::Key_Right,  Qt::Key_Down,   Qt::Key_Escape,
+          Qt::Key_Tab,      Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Insert,
+          Qt::Key_Delete,   Qt::Key_Home,      Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown,
+          Qt::Key_F2,       Qt::Key_F5,        Qt::Key_F12,    Qt::Key_Shift,  Qt::Key_Control,
+          Qt::Key_CapsLock, Qt::Key_Menu})
         keys.push_back(k);
     return keys;
 }
@@ -222,8 +225,8 @@ TEST_F(MainWindowTest, OnlyTheEightJoypadKeysPressButtons) {
         int key;
         uint8_t bit;
     };
-    const Button buttons[] = {{Qt::Key_Z, 0x01},  {Qt::Key_X, 0x02},    {Qt::Key_A, 0x04},
-                              {Qt::Key_S, 0x08},  {Qt::Key_Up, 0x10},   {Qt::Key_Down, 0x20},
+    const Button buttons[] = {{Qt::Key_Z, 0x01},    {Qt::Key_X, 0x02},    {Qt::Key_A, 0x04},
+                              {Qt::Key_S, 0x08},    {Qt::Key_Up, 0x10},   {Qt::Key_Down, 0x20},
                               {Qt::Key_Left, 0x40}, {Qt::Key_Right, 0x80}};
     for (int key : KeysToPress()) {
         uint8_t expected = 0;
@@ -274,12 +277,12 @@ TEST_F(MainWindowTest, PlusAndMinusByCharacter) {
         int frameSkip;
     };
     const Step steps[] = {
-        {Qt::Key_Plus, Qt::ShiftModifier, "+", 1},   // "+" typed with Shift
-        {Qt::Key_Plus, Qt::KeypadModifier, "+", 2},  // the keypad's
+        {Qt::Key_Plus, Qt::ShiftModifier, "+", 1},  // "+" typed with Shift
+        {Qt::Key_Plus, Qt::KeypadModifier, "+", 2}, // the keypad's
         {Qt::Key_Equal, Qt::NoModifier, "=", 2},
         {Qt::Key_Minus, Qt::NoModifier, "-", 1},
         {Qt::Key_Minus, Qt::NoModifier, "-", 0},
-        {Qt::Key_Minus, Qt::NoModifier, "-", 0},  // not below 0
+        {Qt::Key_Minus, Qt::NoModifier, "-", 0}, // not below 0
     };
     for (const Step& s : steps) {
         Press(s.key, s.mods, s.text);
@@ -317,7 +320,8 @@ TEST_F(MainWindowTest, ScreenShowsThePictureFromPant0) {
         return RGB(static_cast<uint32_t>(x), static_cast<uint32_t>(y), (x * 7 + y * 3) & 0xff);
     };
     for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 256; ++x) Pant[0].SetPixel(x, y, colour(x, y));
+        for (int x = 0; x < 256; ++x)
+            Pant[0].SetPixel(x, y, colour(x, y));
     PumpEvents();
     ASSERT_TRUE(screen->isVisible());
 
@@ -370,4 +374,4 @@ TEST_F(MainWindowTest, QuitByItsShortcutEndsTheProgram) {
         ::testing::ExitedWithCode(0), "program ended");
 }
 
-}  // namespace
+} // namespace

@@ -106,7 +106,8 @@ class SessionTest : public MainWindowTest {
             for (int x = 0; x < 268; ++x) {
                 const QRgb p = shot.pixel(2 + x, 2 + y);
                 shown.push_back(RGB(qRed(p), qGreen(p), qBlue(p)));
-                drawn.push_back(x < Pant[0].Width() && y < Pant[0].Height() ? Pant[0].Pixel(x, y) : 0);
+                drawn.push_back(x < Pant[0].Width() && y < Pant[0].Height() ? Pant[0].Pixel(x, y)
+                                                                            : 0);
             }
         }
         return {shown, drawn};
@@ -164,9 +165,7 @@ TEST_F(SessionTest, LoadPlayPauseQuit) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            backend->endHook = [] {
-                std::fprintf(stderr, "ended after %d frames\n", shownFrames);
-            };
+            backend->endHook = [] { std::fprintf(stderr, "ended after %d frames\n", shownFrames); };
             shownFrames = 0;
             stopAfterFrames = 5;
             stopWith = Action("&Main", "&Quit");
@@ -177,4 +176,4 @@ TEST_F(SessionTest, LoadPlayPauseQuit) {
         ::testing::ExitedWithCode(0), "ended after 5 frames");
 }
 
-}  // namespace
+} // namespace
