@@ -30,7 +30,8 @@ EmuWindow::EmuWindow() : Window("Quillaro 1.0.8 Tarnwick") {
     Menu_Emu_Pause.Click = Menu_Emu_Pause_Click;
     Menu_Emu_Reset.Click = Menu_Emu_Reset_Click;
     Menu_Emu_Debugg.Click = Menu_Emu_Debugg_Click;
-    for (int n = 1; n <= 8; ++n) PaletteEntry(n)->Click = [n] { menu_pal_Click(n); };
+    for (int n = 1; n <= 8; ++n)
+        PaletteEntry(n)->Click = [n] { menu_pal_Click(n); };
     Menu_Video_DobleBuff.Click = Menu_Video_DobleBuff_Click;
     Menu_Video_Mask.Click = Menu_Video_Mask_Click;
     Menu_Video_Modo2X.Click = Menu_Video_Modo2X_Click;
@@ -70,8 +71,10 @@ namespace {
 // outside the signed 16-bit range, gives 0.
 int16_t FrameSkipFromSetting(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
 
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -97,7 +100,8 @@ int16_t FrameSkipFromSetting(std::string_view text) {
     if (!fraction.empty()) {
         const char first = fraction.front();
         bool beyondHalf = false;
-        for (char c : fraction.substr(1)) beyondHalf = beyondHalf || c != '0';
+        for (char c : fraction.substr(1))
+            beyondHalf = beyondHalf || c != '0';
         if (first > '5' || (first == '5' && (beyondHalf || value % 2 == 1))) ++value;
     }
     if (negative) value = -value;
@@ -105,7 +109,7 @@ int16_t FrameSkipFromSetting(std::string_view text) {
     return static_cast<int16_t>(value);
 }
 
-}  // namespace
+} // namespace
 
 void Emu_Load() {
     UseMask = Bool16(Ini_Read("Video", "masks") == "on");
@@ -138,7 +142,9 @@ void Emu_Load() {
     CPU_BuildOpcodeTable();
 }
 
-void Emu_QueryUnload() { EndProgram(); }
+void Emu_QueryUnload() {
+    EndProgram();
+}
 
 void Menu_File_Open_Click() {
     // Lets a running loop finish its band. A start run by this pump is only
@@ -169,7 +175,9 @@ void Menu_Free_Click() {
     ShowStatusIcon(Emu.imgstop);
 }
 
-void Menu_File_Exit_Click() { EndProgram(); }
+void Menu_File_Exit_Click() {
+    EndProgram();
+}
 
 void Menu_Emu_Start_Click() {
     if (RomReady) {
@@ -208,6 +216,10 @@ void menu_help_disabled_Click() {
     CurrentBackend().OpenTextViewer(ProgramFile("readme.txt"));
 }
 
-void Menu_Help_Keys_Click() { CurrentBackend().ShowModal(Teclas); }
+void Menu_Help_Keys_Click() {
+    CurrentBackend().ShowModal(Teclas);
+}
 
-void Menu_Help_About_Click() { CurrentBackend().ShowModal(AcercaDe); }
+void Menu_Help_About_Click() {
+    CurrentBackend().ShowModal(AcercaDe);
+}
