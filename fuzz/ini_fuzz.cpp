@@ -83,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Ini_Write(target.section, target.key, "fuzz value");
     if (Ini_Read(target.section, target.key) != "fuzz value") FuzzFault("written value not read");
     for (size_t i = 0; i < std::size(kKeys); ++i) {
-        const bool same = std::string_view(kKeys[i].key).size() ==
-                              std::string_view(target.key).size() &&
-                          strcasecmp(kKeys[i].key, target.key) == 0 &&
-                          strcasecmp(kKeys[i].section, target.section) == 0;
+        const bool same =
+            std::string_view(kKeys[i].key).size() == std::string_view(target.key).size() &&
+            strcasecmp(kKeys[i].key, target.key) == 0 &&
+            strcasecmp(kKeys[i].section, target.section) == 0;
         if (!same && Ini_Read(kKeys[i].section, kKeys[i].key) != before[i])
             FuzzFault("a write changed another key");
     }

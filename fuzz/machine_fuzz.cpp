@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr int kBands = 32 * 4;  // four frames
+constexpr int kBands = 32 * 4; // four frames
 constexpr size_t kProgramStart = 3;
 
 HeadlessBackend& Headless() {
@@ -81,7 +81,8 @@ void OnBand(int) {
 void ResetMachine() {
     std::memset(CPU_Memory, 0, sizeof CPU_Memory);
     std::memset(PPU_Memory, 0, sizeof PPU_Memory);
-    for (int16_t& e : SPR_RAM) e = 0;
+    for (int16_t& e : SPR_RAM)
+        e = 0;
     PPU_Ctrl1 = PPU_Ctrl2 = PPU_Status = 0;
     SPR_Addr = 0;
     VRAM_Addr = 0;
@@ -101,7 +102,8 @@ std::vector<uint8_t> BuildImage(const uint8_t* data, size_t size) {
     const uint8_t config = size > 0 ? data[0] : 0;
     const int prg = 1 + (config & 1);
     const int chr = (config >> 1) & 1;
-    static constexpr uint8_t kMapper[4][2] = {{0x00, 0x00}, {0x30, 0x00}, {0x00, 0x40}, {0x01, 0x40}};
+    static constexpr uint8_t kMapper[4][2] = {
+        {0x00, 0x00}, {0x30, 0x00}, {0x00, 0x40}, {0x01, 0x40}};
     const auto& mapper = kMapper[(config >> 2) & 3];
     FrameSkip = static_cast<int16_t>((config >> 4) & 3);
 
@@ -136,7 +138,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!mkdtemp(tmpl)) FuzzFault("mkdtemp");
     folder = tmpl;
     std::atexit([] { std::filesystem::remove_all(folder); });
-    Headless().folder = folder;  // an empty settings folder: every option at its default
+    Headless().folder = folder; // an empty settings folder: every option at its default
     Headless().endHook = [] { throw ProgramEnded{}; };
     SetBackend(&Headless());
     Emu_Load();

@@ -10,6 +10,8 @@ packages=(
   cc65 zlib1g-dev
   clang libclang-rt-14-dev
   xdg-utils
+  # hardening and packaging checks (.ci/run)
+  valgrind desktop-file-utils appstream dpkg-dev file
 )
 
 if [ "$(id -u)" -eq 0 ]; then

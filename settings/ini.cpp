@@ -284,11 +284,12 @@ std::string UserConfigFolder() {
 
 // Creates the folder and any missing parents, as XDG asks, for the user only.
 void MakeFolders(const std::string& folder) {
-    for (size_t at = folder.find('/', 1); ; at = folder.find('/', at + 1)) {
-        std::string part = folder.substr(0, at);
-        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
-        if (at == std::string::npos) return;
-    }
+    size_t at = 0;
+    do {
+        at = folder.find('/', at + 1);
+        const std::string part = folder.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+    } while (at != std::string::npos);
 }
 
 } // namespace

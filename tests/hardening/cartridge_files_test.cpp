@@ -20,7 +20,7 @@ struct Rejected {
     const char* what;
     Kind kind;
     Bytes bytes;
-    const char* caption;  // "Sorry" (cannot be read) or "Not yet..." (mapper)
+    const char* caption; // "Sorry" (cannot be read) or "Not yet..." (mapper)
 };
 
 TEST_F(Session, RejectedFilesLeaveTheCartridgeInPlace) {
@@ -106,7 +106,8 @@ TEST_F(Session, OddFilesLoadAsTheHeaderSays) {
     // Truncated data: what the file holds, then zeros; the one bank appears
     // in both halves.
     Bytes part;
-    for (int i = 0; i < 300; ++i) part.push_back(static_cast<uint8_t>(i * 3 + 1));
+    for (int i = 0; i < 300; ++i)
+        part.push_back(static_cast<uint8_t>(i * 3 + 1));
     EXPECT_TRUE(Load(Write("truncated.nes", Image(1, 1, 0, 0, part))));
     for (int i = 0; i < 0x4000; ++i) {
         const int expected = i < 300 ? part[static_cast<size_t>(i)] : 0;
@@ -126,7 +127,7 @@ TEST_F(Session, MapperBytes) {
         {0x00, 0x40, 64, true},
         {0x01, 0x40, 65, true},
         {0xFF, 0xF0, 495, false},
-        {0x0F, 0x40, 79, false},  // flag bits of byte 6 count towards the number
+        {0x0F, 0x40, 79, false}, // flag bits of byte 6 count towards the number
     };
     Emu_Load();
     for (const Row& r : rows) {

@@ -10,7 +10,8 @@
 namespace {
 
 void Poke(int address, std::initializer_list<int> bytes) {
-    for (int b : bytes) CPU_Memory[address++] = static_cast<int16_t>(b);
+    for (int b : bytes)
+        CPU_Memory[address++] = static_cast<int16_t>(b);
 }
 
 // The last byte of the address space holds an opcode and the program jumps
@@ -22,9 +23,9 @@ TEST_F(Session, InstructionsAtTheTopOfTheAddressSpace) {
     for (int opcode : opcodes) {
         SCOPED_TRACE(opcode);
         std::memset(CPU_Memory, 0, sizeof CPU_Memory);
-        Poke(0xC000, {0x4C, 0xFF, 0xFF});        // JMP $FFFF
-        Poke(0xFFFA, {0x00, 0xC0, 0x00, 0xC0});  // NMI and reset at $C000
-        Poke(0xFFFE, {0x00, opcode});            // the BRK vector's high byte is the opcode
+        Poke(0xC000, {0x4C, 0xFF, 0xFF});       // JMP $FFFF
+        Poke(0xFFFA, {0x00, 0xC0, 0x00, 0xC0}); // NMI and reset at $C000
+        Poke(0xFFFE, {0x00, opcode});           // the BRK vector's high byte is the opcode
         CPU_Reset();
         RomReady = kTrue;
         backend.messages.clear();
@@ -32,7 +33,8 @@ TEST_F(Session, InstructionsAtTheTopOfTheAddressSpace) {
         EXPECT_GE(CPU_PC, 0);
         EXPECT_LE(CPU_PC, 0xFFFF);
         EXPECT_EQ(CPU_Memory[0x10000], 0) << "the entry past $FFFF is never written";
-        for (const auto& m : backend.messages) EXPECT_EQ(m.caption, kAppTitle) << m.text;
+        for (const auto& m : backend.messages)
+            EXPECT_EQ(m.caption, kAppTitle) << m.text;
 
         // The disassembler reads the same bytes for the debugger.
         for (int pc = 0xFFFD; pc <= 0xFFFF; ++pc) {
@@ -46,10 +48,10 @@ TEST_F(Session, InstructionsAtTheTopOfTheAddressSpace) {
 
 TEST_F(Session, IndirectJumpThroughFFFF) {
     Emu_Load();
-    Poke(0x8000, {0x6C, 0xFF, 0xFF});  // JMP ($FFFF)
-    Poke(0xFFFC, {0x00, 0x80});        // reset $8000
-    Poke(0xFFFF, {0x40});              // the pointer's low byte
-    Poke(0x0040, {0x4C, 0x40, 0x00});  // $0040: JMP $0040
+    Poke(0x8000, {0x6C, 0xFF, 0xFF}); // JMP ($FFFF)
+    Poke(0xFFFC, {0x00, 0x80});       // reset $8000
+    Poke(0xFFFF, {0x40});             // the pointer's low byte
+    Poke(0x0040, {0x4C, 0x40, 0x00}); // $0040: JMP $0040
     CPU_Reset();
     CPU_Cycles = 0;
     CPU_Run(1);
@@ -64,8 +66,10 @@ TEST_F(Session, IndirectJumpThroughFFFF) {
 // $2006 pairs up to $FFFF, then long $2007 runs in both steps: every access
 // stays inside video memory, stores byte values only, and touches nothing else.
 TEST_F(Session, DataPortAtEveryAddress) {
-    for (int i = 0; i < 0x10000; ++i) CPU_Memory[i] = static_cast<int16_t>((i * 7 + i / 256) & 0xFF);
-    for (int i = 0; i < 256; ++i) SPR_RAM[i] = static_cast<int16_t>(255 - i);
+    for (int i = 0; i < 0x10000; ++i)
+        CPU_Memory[i] = static_cast<int16_t>((i * 7 + i / 256) & 0xFF);
+    for (int i = 0; i < 256; ++i)
+        SPR_RAM[i] = static_cast<int16_t>(255 - i);
     const std::vector<int16_t> cpu(&CPU_Memory[0x2000], &CPU_Memory[0x10001]);
     const std::vector<int16_t> sprites(std::begin(SPR_RAM), std::end(SPR_RAM));
 
@@ -78,7 +82,8 @@ TEST_F(Session, DataPortAtEveryAddress) {
                 NES_Write(0x2006, static_cast<int16_t>(hi));
                 NES_Write(0x2006, static_cast<int16_t>(lo));
                 ASSERT_EQ(VRAM_Addr, hi * 256 + lo);
-                for (int n = 0; n < 600; ++n) NES_Write(0x2007, static_cast<int16_t>(n & 0xFF));
+                for (int n = 0; n < 600; ++n)
+                    NES_Write(0x2007, static_cast<int16_t>(n & 0xFF));
                 NES_Write(0x2006, static_cast<int16_t>(hi));
                 NES_Write(0x2006, static_cast<int16_t>(lo));
                 for (int n = 0; n < 600; ++n) {
@@ -88,7 +93,8 @@ TEST_F(Session, DataPortAtEveryAddress) {
                 }
             }
     }
-    for (int16_t e : PPU_Memory) ASSERT_TRUE(e >= 0 && e <= 255) << e;
+    for (int16_t e : PPU_Memory)
+        ASSERT_TRUE(e >= 0 && e <= 255) << e;
     EXPECT_EQ(std::vector<int16_t>(&CPU_Memory[0x2000], &CPU_Memory[0x10001]), cpu);
     EXPECT_EQ(std::vector<int16_t>(std::begin(SPR_RAM), std::end(SPR_RAM)), sprites);
 }
@@ -96,7 +102,7 @@ TEST_F(Session, DataPortAtEveryAddress) {
 // Reads do not fold the address, so a program that only reads the data port
 // drives it towards the end of the 32-bit range; it must go on working there.
 TEST_F(Session, DataPortReadsPastTheIntegerRange) {
-    NES_Write(0x2000, 0x04);  // step 32
+    NES_Write(0x2000, 0x04); // step 32
     VRAM_Addr = INT32_MAX - 100;
     VRAM_ReadSkip = 0;
     for (int n = 0; n < 20; ++n) {
@@ -104,12 +110,15 @@ TEST_F(Session, DataPortReadsPastTheIntegerRange) {
         ASSERT_GE(v, 0);
         ASSERT_LE(v, 255);
     }
-    for (int n = 0; n < 20; ++n) NES_Write(0x2007, 0x2A);
-    for (int16_t e : PPU_Memory) ASSERT_TRUE(e == 0 || e == 0x2A) << e;
+    for (int n = 0; n < 20; ++n)
+        NES_Write(0x2007, 0x2A);
+    for (int16_t e : PPU_Memory)
+        ASSERT_TRUE(e == 0 || e == 0x2A) << e;
 }
 
 TEST_F(Session, SpriteDmaFromEveryPage) {
-    for (int i = 0; i < 0x10000; ++i) CPU_Memory[i] = static_cast<int16_t>((i * 7 + i / 256) & 0xFF);
+    for (int i = 0; i < 0x10000; ++i)
+        CPU_Memory[i] = static_cast<int16_t>((i * 7 + i / 256) & 0xFF);
     for (int page = 0; page < 256; ++page) {
         CPU_Cycles = 0;
         NES_Write(0x4014, static_cast<int16_t>(page));
@@ -134,10 +143,12 @@ TEST_F(Session, EveryKey) {
         ASSERT_GE(FrameSkip, 0);
         ASSERT_LE(FrameSkip, 25);
     }
-    for (int n = 0; n < 40; ++n) Emu_KeyPress('+');
+    for (int n = 0; n < 40; ++n)
+        Emu_KeyPress('+');
     EXPECT_EQ(FrameSkip, 25);
     EXPECT_EQ(Ini_Read("General", "frameskip"), "25");
-    for (int n = 0; n < 40; ++n) Emu_KeyPress('-');
+    for (int n = 0; n < 40; ++n)
+        Emu_KeyPress('-');
     EXPECT_EQ(FrameSkip, 0);
     EXPECT_TRUE(backend.messages.empty());
 }

@@ -47,15 +47,16 @@ inline Bytes Image(uint8_t prg, uint8_t chr, uint8_t flags6 = 0, uint8_t flags7 
 // bank holds 0, 1, 2, ... so the pattern tables can be recognised.
 inline Bytes SmallCartridge() {
     Bytes prg(16384, 0xEA);
-    const uint8_t code[] = {0xA9, 0x80, 0x8D, 0x00, 0x20,  // $C000 LDA #$80; STA $2000
-                            0x4C, 0x05, 0xC0};             // $C005 JMP $C005
-    const uint8_t nmi[] = {0xE6, 0x10, 0x40};              // $C010 INC $10; RTI
+    const uint8_t code[] = {0xA9, 0x80, 0x8D, 0x00, 0x20, // $C000 LDA #$80; STA $2000
+                            0x4C, 0x05, 0xC0};            // $C005 JMP $C005
+    const uint8_t nmi[] = {0xE6, 0x10, 0x40};             // $C010 INC $10; RTI
     std::memcpy(prg.data(), code, sizeof code);
     std::memcpy(prg.data() + 0x10, nmi, sizeof nmi);
-    const uint8_t vectors[] = {0x10, 0xC0, 0x00, 0xC0, 0x00, 0xC0};  // NMI, reset, BRK
+    const uint8_t vectors[] = {0x10, 0xC0, 0x00, 0xC0, 0x00, 0xC0}; // NMI, reset, BRK
     std::memcpy(prg.data() + 0x3FFA, vectors, sizeof vectors);
     Bytes data = prg;
-    for (int i = 0; i < 8192; ++i) data.push_back(static_cast<uint8_t>(i));
+    for (int i = 0; i < 8192; ++i)
+        data.push_back(static_cast<uint8_t>(i));
     return Image(1, 1, 0, 0, data);
 }
 
@@ -63,8 +64,8 @@ class Session : public ::testing::Test {
   protected:
     void SetUp() override {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        root = fs::temp_directory_path() / ("quillaro-hardening-" + name + "-" +
-                                            std::to_string(getpid()));
+        root = fs::temp_directory_path() /
+               ("quillaro-hardening-" + name + "-" + std::to_string(getpid()));
         fs::remove_all(root);
         prog = root / "prog";
         roms = root / "roms";
@@ -80,7 +81,8 @@ class Session : public ::testing::Test {
         PPU_Status = PPU_Ctrl1 = PPU_Ctrl2 = 0;
         VRAM_Addr = 0;
         SPR_Addr = 0;
-        for (int16_t& e : SPR_RAM) e = 0;
+        for (int16_t& e : SPR_RAM)
+            e = 0;
         std::memset(CPU_Memory, 0, sizeof CPU_Memory);
         std::memset(PPU_Memory, 0, sizeof PPU_Memory);
         ROM_Folder.clear();
@@ -163,9 +165,7 @@ class Session : public ::testing::Test {
     static std::vector<int16_t> ProgramMemory() {
         return {&CPU_Memory[0x8000], &CPU_Memory[0x10000]};
     }
-    static std::vector<int16_t> PatternTables() {
-        return {&PPU_Memory[0], &PPU_Memory[0x2000]};
-    }
+    static std::vector<int16_t> PatternTables() { return {&PPU_Memory[0], &PPU_Memory[0x2000]}; }
 
     std::string SettingsText() const {
         std::ifstream in(Ini_Path(), std::ios::binary);

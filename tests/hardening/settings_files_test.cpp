@@ -42,7 +42,8 @@ bool NeverWritable(const std::string&) {
 std::string Junk(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng() & 0xFF);
+    for (char& c : s)
+        c = static_cast<char>(rng() & 0xFF);
     return s;
 }
 
@@ -51,7 +52,7 @@ struct StartUp {
     std::string file;
     int16_t frameSkip;
     bool mask, doubleBuffer;
-    const char* paletteLabel;  // " wpal" when no palette command ran
+    const char* paletteLabel; // " wpal" when no palette command ran
 };
 
 TEST_F(Session, StartUpReadsOddSettingsFiles) {
@@ -61,19 +62,17 @@ TEST_F(Session, StartUpReadsOddSettingsFiles) {
         {"byte-order mark and CR LF",
          "\xEF\xBB\xBF[General]\r\nFrameskip=4\r\n[Video]\r\nmasks=on\r\ndoubleb=1\r\n", 4, true,
          true, " wpal"},
-        {"[unclosed section", "[General\nFrameskip=3\n[Video\nmasks=on\n", 3, true, false,
-         " wpal"},
+        {"[unclosed section", "[General\nFrameskip=3\n[Video\nmasks=on\n", 3, true, false, " wpal"},
         {"lines without =", "[General]\nFrameskip\n3\n[Video]\nmasks on\nmasks=on\n", 0, true,
          false, " wpal"},
         {"100-character value", "[General]\nFrameskip=" + longDigits + "\n", 0, false, false,
          " wpal"},
-        {"10,000-character value", "[General]\nlastdir=" + longFolder + "\nFrameskip=2\n", 2,
-         false, false, " wpal"},
+        {"10,000-character value", "[General]\nlastdir=" + longFolder + "\nFrameskip=2\n", 2, false,
+         false, " wpal"},
         {"binary junk", Junk(4096, 1), 0, false, false, " wpal"},
         {"junk with NUL bytes around a good line", Junk(200, 2) + "\n[Video]\nmasks=on\n\0\0", 0,
          true, false, " wpal"},
-        {"a value padded with blanks", "[Video]\nmasks=on \ndoubleb= 1\n", 0, false, true,
-         " wpal"},
+        {"a value padded with blanks", "[Video]\nmasks=on \ndoubleb= 1\n", 0, false, true, " wpal"},
     };
     for (const StartUp& r : rows) {
         SCOPED_TRACE(r.what);
@@ -104,10 +103,10 @@ TEST_F(Session, StartUpReadsOddSettingsFiles) {
 // The browser's first showing follows "Lastdir" wherever it points.
 TEST_F(Session, BrowserOpensWhateverTheLastFolderSays) {
     const std::string rows[] = {
-        "/" + std::string(9999, 'd'),                // longer than any path
-        std::string("/tmp/\xFF\xFE\x01junk", 10),    // no such folder
-        (roms / "small.nes").string(),               // a file, not a folder
-        roms.string() + "/../roms/./",               // a folder, spelt oddly
+        "/" + std::string(9999, 'd'),             // longer than any path
+        std::string("/tmp/\xFF\xFE\x01junk", 10), // no such folder
+        (roms / "small.nes").string(),            // a file, not a folder
+        roms.string() + "/../roms/./",            // a folder, spelt oddly
         "",
     };
     Write("small.nes", SmallCartridge());
@@ -135,8 +134,8 @@ TEST_F(Session, WriteAfterALastLineEndingInCR) {
         std::string after;
     };
     const Row rows[] = {
-        {"new section after it", "[Gip=3\n[Video]\npalette=lcd1=la[mmVd=\r", "General",
-         "frameskip", "[Gip=3\n[Video]\npalette=lcd1=la[mmVd=\r\r\n[General]\nframeskip=1\n"},
+        {"new section after it", "[Gip=3\n[Video]\npalette=lcd1=la[mmVd=\r", "General", "frameskip",
+         "[Gip=3\n[Video]\npalette=lcd1=la[mmVd=\r\r\n[General]\nframeskip=1\n"},
         {"new key after it", "[Video]\r\nmasks=on\r", "Video", "doubleb",
          "[Video]\r\nmasks=on\r\r\ndoubleb=1"},
     };
@@ -244,13 +243,14 @@ TEST_F(Session, SettingsWriteRefusedPartWay) {
         "[General]\nlastdir=" + std::string(300, 'p') + "\nFrameskip=3\n[Video]\nmasks=on\n";
     std::ofstream(Ini_Path(), std::ios::binary) << old;
 
-    struct sigaction ignore {}, savedAction {};
+    struct sigaction ignore {
+    }, savedAction{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &savedAction);
-    rlimit savedLimit {};
+    rlimit savedLimit{};
     getrlimit(RLIMIT_FSIZE, &savedLimit);
     rlimit small = savedLimit;
-    small.rlim_cur = 200;  // smaller than the new text
+    small.rlim_cur = 200; // smaller than the new text
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     Ini_Write("General", "Frameskip", "4");
     Ini_Write("Video", "palette", "lcd");
@@ -260,7 +260,8 @@ TEST_F(Session, SettingsWriteRefusedPartWay) {
     EXPECT_EQ(SettingsText(), old);
     EXPECT_EQ(Ini_Read("General", "frameskip"), "3");
     size_t files = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(prog)) ++files;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(prog))
+        ++files;
     EXPECT_EQ(files, 1u) << "a temporary file was left behind";
     EXPECT_TRUE(backend.messages.empty());
 

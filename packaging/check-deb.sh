@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Checks a built Debian package: unpacks it into a temporary root (dpkg -x,
+# nothing is installed on the machine), validates its desktop entry and
+# AppStream data, runs the installed quillaro-run on the installed demo
+# cartridge, and starts the installed program offscreen for a moment.
+#
+#   bash packaging/check-deb.sh build/quillaro_1.0.8_amd64.deb
+set -euo pipefail
+
+deb=${1:?usage: check-deb.sh PACKAGE.deb}
+root=$(mktemp -d /tmp/quillaro-deb.XXXXXX)
+trap 'rm -rf "$root"' EXIT
+
+fail() {
+  echo "check-deb: $*" >&2
+  exit 1
+}
+
+echo "check-deb: $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)," \
+  "depends on: $(dpkg-deb -f "$deb" Depends)"
+[ -n "$(dpkg-deb -f "$deb" Depends)" ] || fail "no dependencies were computed"
+dpkg -x "$deb" "$root/install"
+usr=$root/install/usr
+
+for f in bin/quillaro bin/quillaro-run share/quillaro/readme.txt share/quillaro/roms/demo.nes \
+  share/applications/org.quillaro.Quillaro.desktop \
+  share/metainfo/org.quillaro.Quillaro.metainfo.xml \
+  share/icons/hicolor/scalable/apps/quillaro.svg share/icons/hicolor/128x128/apps/quillaro.png; do
+  [ -e "$usr/$f" ] || fail "missing /usr/$f"
+done
+for exe in quillaro quillaro-run; do
+  if ldd "$usr/bin/$exe" | grep -q "not found"; then
+    ldd "$usr/bin/$exe" >&2
+    fail "$exe needs a library that is not installed"
+  fi
+done
+
+desktop-file-validate "$usr/share/applications/org.quillaro.Quillaro.desktop"
+appstreamcli validate-tree --no-net "$root/install"
+
+# The runner on the demo cartridge: its speed line and a picture.
+out=$("$usr/bin/quillaro-run" --frames 120 --png "$root/demo.png" "$usr/share/quillaro/roms/demo.nes")
+echo "check-deb: quillaro-run: $out"
+[[ $out == frames=120\ * ]] || fail "quillaro-run printed: $out"
+file "$root/demo.png" | grep -q "PNG image data, 256 x 240" || fail "no 256 x 240 picture written"
+
+# The program has no options of its own and does not end by itself: it must
+# still be running when the timeout ends it, having printed no error. Its
+# settings and Qt's runtime files go to folders of this check.
+mkdir -p "$root/home" "$root/runtime"
+chmod 700 "$root/runtime"
+set +e
+HOME=$root/home XDG_CONFIG_HOME=$root/home/.config XDG_RUNTIME_DIR=$root/runtime \
+  QT_QPA_PLATFORM=offscreen timeout 3 "$usr/bin/quillaro" >"$root/program.log" 2>&1
+rc=$?
+set -e
+[ "$rc" -eq 124 ] || { cat "$root/program.log" >&2; fail "the program ended by itself (exit $rc)"; }
+if grep -Eiq "error|fatal|abort|segmentation|cannot|could not|failed" "$root/program.log"; then
+  cat "$root/program.log" >&2
+  fail "the program printed an error"
+fi
+echo "check-deb: the installed program ran for 3 s offscreen; nothing to report"
