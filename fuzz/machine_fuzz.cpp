@@ -1,6 +1,7 @@
 // Arbitrary bytes as a cartridge, loaded by the load command and run for a
-// few frames through the frame loop with the headless backend, with keys and
-// the Reset and Pause commands arriving between bands. An input that starts
+// few frames through the frame loop with the headless backend, with keys,
+// the Reset and Pause commands and the debugger's buttons arriving between
+// bands. An input that starts
 // with the iNES signature is the whole image file; any other is a program:
 //
 //   byte 0      bit 0: two program banks; bit 1: one character bank;
@@ -23,6 +24,7 @@
 #include "cartridge/ines.h"
 #include "cartridge/mapping.h"
 #include "cpu/cpu.h"
+#include "frontend/debugger.h"
 #include "frontend/display.h"
 #include "frontend/frameloop.h"
 #include "frontend/mainwindow.h"
@@ -60,13 +62,27 @@ void Act(uint8_t b) {
         if (b == 0x40) Headless().queue.push_back(Menu_Emu_Reset_Click);
         if (b == 0x41) Headless().queue.push_back(Menu_Emu_Pause_Click);
         if (b == 0x42) Headless().queue.push_back(Emu_LostFocus);
+        if (b == 0x43) Headless().queue.push_back(Menu_Emu_Debugg_Click);
+        // Step, Run, BreakPt (which runs the band one instruction at a time
+        // with the display), Close.
+        if (b >= 0x44 && b <= 0x47) Headless().queue.push_back([b] { Boton_Paso_Click(b - 0x44); });
         break;
     default: break;
     }
 }
 
+// A debug band waiting for a button gets Step, as a user pressing it would.
+// Also when the debugger was switched off in the middle of a debug band (its
+// menu entry is disabled in the program, so only this harness does that):
+// the band still waits, with no window to press a button in.
+void OnPump() {
+    if (DebugCommand == 0) Boton_Paso_Click(0);
+}
+
 void OnBand(int) {
-    ++run.bands;
+    // A debug band runs its instructions one by one with the display, which
+    // costs as much as several ordinary bands.
+    run.bands += DebugOn ? 8 : 1;
     if (run.bands >= kBands) {
         // Every loop, nested ones too, ends at the end of its band.
         StopRequest = kTrue;
@@ -89,6 +105,7 @@ void ResetMachine() {
     VRAM_ReadSkip = 0;
     Pad_Buttons = 0;
     Pad_Shift = 1;
+    if (DebugOn) Menu_Emu_Debugg_Click();
     StopRequest = EmuRunning = RomReady = DebugOn = kFalse;
     DebugCommand = 0;
     FrameSkip = 0;
@@ -140,6 +157,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::atexit([] { std::filesystem::remove_all(folder); });
     Headless().folder = folder; // an empty settings folder: every option at its default
     Headless().endHook = [] { throw ProgramEnded{}; };
+    Headless().onPump = OnPump;
     SetBackend(&Headless());
     Emu_Load();
     FrameLoop_SetBandObserver(OnBand);
