@@ -1,6 +1,8 @@
 // Cartridge files that the load command and the browser must survive with a
 // clear message, or load in the documented way, and never lose the cartridge
 // that is already in place.
+#include <sys/stat.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,7 +11,7 @@
 
 namespace {
 
-enum class Kind { Bytes, Directory, Unreadable, Missing };
+enum class Kind { Bytes, Directory, Unreadable, Missing, Pipe, LinkLoop };
 
 Bytes With(Bytes b, size_t at, uint8_t value) {
     b[at] = value;
@@ -33,6 +35,9 @@ TEST_F(Session, RejectedFilesLeaveTheCartridgeInPlace) {
         {"a directory named *.nes", Kind::Directory, {}, "Sorry"},
         {"an unreadable file", Kind::Unreadable, Image(1, 1), "Sorry"},
         {"a file gone since the click", Kind::Missing, {}, "Sorry"},
+        // Opening a pipe for reading would wait for a writer for ever.
+        {"a named pipe named *.nes", Kind::Pipe, {}, "Sorry"},
+        {"a link to itself", Kind::LinkLoop, {}, "Sorry"},
         {"mapper 495", Kind::Bytes, Image(1, 1, 0xFF, 0xF0), "Not yet..."},
         {"mapper 1", Kind::Bytes, Image(1, 1, 0x10), "Not yet..."},
         {"mapper 66", Kind::Bytes, Image(1, 1, 0x02, 0x40), "Not yet..."},
@@ -56,6 +61,8 @@ TEST_F(Session, RejectedFilesLeaveTheCartridgeInPlace) {
             }
             break;
         case Kind::Missing: break;
+        case Kind::Pipe: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
+        case Kind::LinkLoop: fs::create_symlink(path.filename(), path); break;
         }
         const int before = Nmis();
         EXPECT_TRUE(Load(path));
