@@ -1,8 +1,8 @@
 // Arbitrary bytes as a cartridge, loaded by the load command and run for a
 // few frames through the frame loop with the headless backend, with keys,
 // the Reset and Pause commands and the debugger's buttons arriving between
-// bands. An input that starts
-// with the iNES signature is the whole image file; any other is a program:
+// bands. An input that starts with the iNES signature is the whole image
+// file; any other is a program:
 //
 //   byte 0      bit 0: two program banks; bit 1: one character bank;
 //               bits 2-3: mapper 0, 3, 64 or 65; bits 4-5: frame skip 0-3
@@ -104,7 +104,7 @@ void ResetMachine() {
     VRAM_Addr = 0;
     VRAM_ReadSkip = 0;
     Pad_Buttons = 0;
-    Pad_Shift = 1;
+    Pad_Shift = 0;
     if (DebugOn) Menu_Emu_Debugg_Click();
     StopRequest = EmuRunning = RomReady = DebugOn = kFalse;
     DebugCommand = 0;

@@ -130,22 +130,25 @@ TEST_F(Session, WriteAfterALastLineEndingInCR) {
     struct Row {
         const char* what;
         std::string before;
-        const char *section, *key;
+        const char *section, *key; // written with "1"
         std::string after;
+        const char* otherKey; // in "Video", keeps its value with the CR
+        std::string otherValue;
     };
     const Row rows[] = {
         {"new section after it", "[Gip=3\n[Video]\npalette=lcd1=la[mmVd=\r", "General", "frameskip",
-         "[Gip=3\n[Video]\npalette=lcd1=la[mmVd=\r\r\n[General]\nframeskip=1\n"},
+         "[Gip=3\n[Video]\npalette=lcd1=la[mmVd=\r\r\n[General]\nframeskip=1\n", "palette",
+         "lcd1=la[mmVd=\r"},
         {"new key after it", "[Video]\r\nmasks=on\r", "Video", "doubleb",
-         "[Video]\r\nmasks=on\r\r\ndoubleb=1"},
+         "[Video]\r\nmasks=on\r\r\ndoubleb=1", "masks", "on\r"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         std::ofstream(Ini_Path(), std::ios::binary | std::ios::trunc) << r.before;
         Ini_Write(r.section, r.key, "1");
         EXPECT_EQ(SettingsText(), r.after);
-        EXPECT_EQ(Ini_Read("Video", r.key == std::string("doubleb") ? "masks" : "palette"),
-                  r.key == std::string("doubleb") ? "on\r" : "lcd1=la[mmVd=\r");
+        EXPECT_EQ(Ini_Read(r.section, r.key), "1");
+        EXPECT_EQ(Ini_Read("Video", r.otherKey), r.otherValue);
     }
 }
 
