@@ -49,8 +49,11 @@ void OpenROM_Load() {
     // A remembered folder that is gone, or none at all, leaves the folder list
     // at that root. One on another file system selects that drive first, so
     // that the drive list names the file system the folder lies on.
-    const std::string last = NormalFolderPath(OpenROM.LastFolder);
+    std::string last = NormalFolderPath(OpenROM.LastFolder);
     std::error_code ec;
+    // Nothing remembered yet (a first start): open where the shipped demo
+    // cartridge lies, so a new user has something to load at once.
+    if (OpenROM.LastFolder.empty()) last = NormalFolderPath(ProgramFile("roms"));
     if (!last.empty() && std::filesystem::is_directory(last, ec)) {
         OpenROM.Unidades.SetDrive(last);
         OpenROM.Directorios.SetPath(last);

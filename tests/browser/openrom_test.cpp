@@ -126,6 +126,22 @@ TEST_F(BrowserTree, FirstShowWithoutSettingsStartsAtTheRootOfTheProgramsDrive) {
     EXPECT_EQ(OpenROM.Tag, "");
 }
 
+TEST_F(BrowserTree, FirstShowOpensTheShippedRomsFolderWhenThereIsOne) {
+    const fs::path shipped = prog / "roms";
+    fs::create_directory(shipped);
+    WriteImage(shipped / "demo.nes", "NES", 1, 1, 0x00);
+    Show();
+    EXPECT_EQ(OpenROM.Unidades.Drive(), drive.string());
+    EXPECT_EQ(OpenROM.Directorios.Path(), shipped.string());
+    EXPECT_EQ(OpenROM.Archivos.Names(), (std::vector<std::string>{"demo.nes"}));
+
+    // A remembered folder, even one that is gone, is not replaced by it.
+    Ini_Write("General", "lastdir", (drive / "deleted").string());
+    CloseByFrame();
+    Show();
+    EXPECT_EQ(OpenROM.Directorios.Path(), drive.string());
+}
+
 TEST_F(BrowserTree, FolderChangeListsImagesInAnyCaseAndNothingElse) {
     Show();
     GoTo(roms);
