@@ -53,22 +53,27 @@ std::string CPU_Disassemble() {
     const int word = lo + 256 * hi;
 
     std::string line = Fixed(start, 4) + "          : " + entry.Mnemonic + " ";
+    auto operand = [&line](const char* before, uint32_t value, const char* after) {
+        line += before;
+        line += H(value);
+        line += after;
+    };
     switch (entry.AddrMode) {
-    case AM_ABSX: line += "$" + H(word) + ",X"; break;
-    case AM_IMM: line += "#$" + H(lo); break;
+    case AM_ABSX: operand("$", word, ",X"); break;
+    case AM_IMM: operand("#$", lo, ""); break;
     case AM_REL: { // shown wrapped to 16 bits, where the executor would branch to
         const int target = start + 2 + (lo >= 0x80 ? lo - 256 : lo);
-        line += "$" + H(target & 0xFFFF);
+        operand("$", target & 0xFFFF, "");
         break;
     }
-    case AM_ABSY: line += "$" + H(word) + ",Y"; break;
-    case AM_ABS: line += "$" + H(word); break;
-    case AM_ZP: line += "$" + H(lo); break;
-    case AM_ZPX: line += "$" + H(lo) + ",X"; break;
-    case AM_ZPY: line += "$" + H(lo) + ",Y"; break;
-    case AM_INDX: line += "($" + H(lo) + ",X)"; break;
-    case AM_INDY: line += "($" + H(lo) + "),Y"; break;
-    case AM_IND: line += "($" + H(word) + ")"; break;
+    case AM_ABSY: operand("$", word, ",Y"); break;
+    case AM_ABS: operand("$", word, ""); break;
+    case AM_ZP: operand("$", lo, ""); break;
+    case AM_ZPX: operand("$", lo, ",X"); break;
+    case AM_ZPY: operand("$", lo, ",Y"); break;
+    case AM_INDX: operand("($", lo, ",X)"); break;
+    case AM_INDY: operand("($", lo, "),Y"); break;
+    case AM_IND: operand("($", word, ")"); break;
     default: break; // implied and unlisted: the line ends with the blank
     }
 
