@@ -123,6 +123,9 @@ struct RunFormCase {
     int frames;
     int refreshes;
 };
+void PrintTo(const RunFormCase& c, std::ostream* os) {
+    *os << "frameSkip=" << c.frameSkip << " frames=" << c.frames;
+}
 
 class CorrerTest : public DebuggerTest, public ::testing::WithParamInterface<RunFormCase> {};
 

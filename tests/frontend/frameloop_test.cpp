@@ -36,6 +36,9 @@ struct ScanCase {
     uint8_t ctrl1;
     int16_t sprite0Y;
 };
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << "ctrl1=" << int(c.ctrl1) << " sprite0Y=" << c.sprite0Y;
+}
 
 class ScanLineEvents : public FrameLoopTest, public ::testing::WithParamInterface<ScanCase> {};
 
@@ -76,6 +79,7 @@ struct SkipCase {
     int16_t frameSkip;
     std::vector<int> shownFrames; // 1-based frames drawn, of the first six
 };
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << "frameSkip=" << c.frameSkip; }
 
 class FrameSkipTest : public FrameLoopTest, public ::testing::WithParamInterface<SkipCase> {};
 

@@ -18,6 +18,8 @@ struct SettingsCase {
     int16_t frameSkip;
 };
 
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
+
 const SettingsCase kSettings[] = {
     {"Missing", nullptr, false, false, "", 0, " wpal", 0},
     {"Full", "[General]\nlastdir=/roms/\nFrameskip=3\n[Video]\npalette=lcd\ndoubleb=1\nmasks=on\n",
