@@ -188,9 +188,10 @@ void Surface::StretchBlit2x(int x, int y, const Surface& src, int sx, int sy, in
     const uint32_t* sbase = src.pixels_.data() + static_cast<size_t>(sy) * spitch + sx;
     uint32_t* dbase = pixels_.data() + static_cast<size_t>(dy) * dpitch + dx;
 
-    if (skip_x == 0 && skip_y == 0 && (dw & 1) == 0 && (dh & 1) == 0) {
+    if (dw == 2 * w && dh == 2 * h) {
         // Unclipped: each source row makes two equal destination rows,
-        // written together.
+        // written together. (A cut at the right or bottom edge can leave an
+        // even size too; that goes the slow way.)
         for (int r = 0; r < h; ++r) {
             const uint32_t* s = sbase + static_cast<size_t>(r) * spitch;
             uint32_t* d0 = dbase + static_cast<size_t>(2 * r) * dpitch;

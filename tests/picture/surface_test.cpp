@@ -163,6 +163,7 @@ TEST(Surface, StretchBlit2xDoublesEveryPixelAndClips) {
         {"odd negative destination", -3, -1, 1, 0, 4, 4},
         {"even negative destination", -2, -2, 1, 0, 3, 2},
         {"past right and bottom, odd", 9, 7, 0, 0, 4, 4},
+        {"past right and bottom, even", 8, 6, 0, 0, 4, 4},
         {"whole source at origin", 0, 0, 0, 0, 6, 5},
         {"source past its right and bottom", 2, 2, 4, 3, 4, 4},
         {"source starts left and above", 0, 0, -1, -2, 4, 4},
