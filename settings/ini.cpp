@@ -337,6 +337,9 @@ void Ini_Write(const std::string& section, const std::string& key, const std::st
     mode_t mode = 0644;
     struct stat st {};
     if (r == LoadResult::Loaded && stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    // The rename would replace a file that could not be written in place, one
+    // the user made read-only included (root passes access() on those).
+    if (r == LoadResult::Loaded && (access(path.c_str(), W_OK) != 0 || (mode & 0222) == 0)) return;
 
     const size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);

@@ -246,6 +246,22 @@ TEST_F(IniTest, FailedWriteLeavesTheOldFileByteIdentical) {
     EXPECT_EQ(FilesInFolder(), 0u);
 }
 
+// A write that could not change the file in place does not replace it either,
+// whoever runs the program: the next read gives the old value.
+TEST_F(IniTest, ReadOnlyFileIsLeftAsItWas) {
+    const std::string before = "[Video]\npalette=lcd\n";
+    Put(before);
+    chmod(Path().c_str(), 0444);
+    Ini_Write("Video", "palette", "red");
+    Ini_Write("General", "lastdir", "/a/");
+    EXPECT_EQ(Get(), before);
+    EXPECT_EQ(fs::status(Path()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(Ini_Read("Video", "palette"), "lcd");
+    EXPECT_EQ(FilesInFolder(), 1u);
+    EXPECT_TRUE(backend_.messages.empty());
+}
+
 TEST_F(IniTest, ReplacedFileKeepsItsPermissionsAndSymbolicLink) {
     Put("[Video]\nmasks=on\n");
     chmod(Path().c_str(), 0640);
