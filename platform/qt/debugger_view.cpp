@@ -13,13 +13,26 @@ namespace {
 constexpr int kDisaTop = 64;
 constexpr int kDocumentMargin = 2;
 
-QPlainTextEdit* TextBoxAt(QWidget* parent, TextBox& model, const QRect& place, const char* name) {
+// The desktop's fixed-pitch font at 9 points, made smaller only where that
+// font's lines are too tall for the box to show all of them (some fixed fonts
+// have a much larger line height than others at the same size).
+QFont FixedFontShowing(const QPlainTextEdit& box, int lines) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(9);
+    const int room = box.height() - 2 * box.frameWidth() - 2 * kDocumentMargin;
+    auto tooTall = [&] { return lines * std::ceil(QFontMetricsF(font).height()) > room; };
+    for (int px = QFontInfo(font).pixelSize(); px > 6 && tooTall(); --px)
+        font.setPixelSize(px - 1);
+    return font;
+}
+
+QPlainTextEdit* TextBoxAt(QWidget* parent, TextBox& model, const QRect& place, const char* name,
+                          int lines) {
     auto* box = new QPlainTextEdit(parent);
     box->setObjectName(name);
     box->setGeometry(place);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(9);
-    box->setFont(font);
+    box->setFont(FixedFontShowing(*box, lines));
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -46,8 +59,8 @@ MarkRows DisaMarkRows(const QWidget& disa) {
 DebuggerView::DebuggerView(DebuggerWindow& model) {
     // Resizable; the controls keep their places.
     resize(258, 215);
-    TextBoxAt(this, model.Registros, {40, 4, 177, 53}, "Registros");
-    QPlainTextEdit* disa = TextBoxAt(this, model.Disa, {4, kDisaTop, 253, 109}, "Disa");
+    TextBoxAt(this, model.Registros, {40, 4, 177, 53}, "Registros", 3);
+    QPlainTextEdit* disa = TextBoxAt(this, model.Disa, {4, kDisaTop, 253, 109}, "Disa", 7);
 
     const MarkRows rows = DisaMarkRows(*disa);
     for (int y : {rows.top, rows.bottom}) {

@@ -1,4 +1,5 @@
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -44,8 +45,12 @@ TEST_F(DebuggerViewTest, ControlsInTheirPlaces) {
         ASSERT_NE(box, nullptr) << b.name;
         EXPECT_EQ(box->geometry(), b.place) << b.name;
         EXPECT_TRUE(box->isReadOnly()) << b.name;
-        EXPECT_TRUE(QFontInfo(box->font()).fixedPitch()) << b.name;
-        EXPECT_EQ(box->font().pointSize(), 9) << b.name;
+        // Fixed pitch as drawn (some fixed fonts do not report themselves as
+        // such), at 9 points or smaller where the font's lines are tall.
+        const QFontMetrics metrics(box->font());
+        EXPECT_EQ(metrics.horizontalAdvance("iiii"), metrics.horizontalAdvance("WWWW")) << b.name;
+        EXPECT_LE(QFontInfo(box->font()).pointSizeF(), 9.01) << b.name;
+        EXPECT_GE(QFontInfo(box->font()).pointSizeF(), 6.0) << b.name;
         EXPECT_EQ(box->palette().color(QPalette::Base), QColor(Qt::white)) << b.name;
     }
     struct Btn {
