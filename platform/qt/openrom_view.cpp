@@ -114,6 +114,25 @@ void ShowDrives(QComboBox* box, const DriveList& m) {
     box->setCurrentIndex(m.ListIndex());
 }
 
+// Taking the focus makes a list's first entry current; that is no click, so
+// the list goes back to the entry the model has selected, if any.
+class FileListWidget : public QListWidget {
+  public:
+    FileListWidget(QWidget* parent, const FileList& model) : QListWidget(parent), model_(model) {}
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override {
+        {
+            const QSignalBlocker block(this);
+            QListWidget::focusInEvent(event);
+        }
+        ShowFiles(this, model_);
+    }
+
+  private:
+    const FileList& model_;
+};
+
 // A check box drawn as a button: it shows a header flag; the user cannot set it.
 QPushButton* InfoBox(QWidget* parent, CheckBox& model, int x, const char* name) {
     auto* box = new QPushButton(parent);
@@ -162,7 +181,7 @@ class OpenROMView : public FixedDialog {
         connect(folders, &QTreeWidget::itemClicked, folders, go);
         connect(folders, &QTreeWidget::itemActivated, folders, go);
 
-        auto* files = new QListWidget(this);
+        auto* files = new FileListWidget(this, m.Archivos);
         files->setObjectName("Archivos");
         files->setGeometry(228, 28, 217, 110);
         Mirror(files, m.Archivos, [](QListWidget* w, FileList& f) { ShowFiles(w, f); });

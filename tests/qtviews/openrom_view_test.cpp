@@ -205,6 +205,28 @@ TEST_F(OpenROMViewTest, ClicksOnTheWidgetsRunTheHandlers) {
     EXPECT_EQ(Ini_Read("General", "Lastdir"), other.string());
 }
 
+// Taking the keyboard focus is no click: no file is recorded until an arrow
+// key reaches one, and then the first one is.
+TEST_F(OpenROMViewTest, FocusOnTheFileListChoosesNoFile) {
+    backend->Show(OpenROM);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    OpenROM.Directorios.SetPath(roms.string());
+    QCoreApplication::processEvents();
+    for (Qt::FocusReason reason : {Qt::TabFocusReason, Qt::ActiveWindowFocusReason}) {
+        SCOPED_TRACE(reason);
+        Folders()->setFocus(Qt::OtherFocusReason);
+        Files()->setFocus(reason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(Files()->hasFocus());
+        EXPECT_EQ(ROM_FileName, "");
+        EXPECT_EQ(OpenROM.Archivos.ListIndex(), -1);
+        EXPECT_EQ(Files()->currentRow(), -1);
+    }
+    QTest::keyClick(Files(), Qt::Key_Down);
+    EXPECT_EQ(ROM_FileName, "GAME.NES");
+    EXPECT_EQ(OpenROM.Archivos.ListIndex(), 0);
+}
+
 TEST_F(OpenROMViewTest, ModalShowEndsWithADoubleClick) {
     QObject scope; // the timers go with the test
     bool acted = false;
