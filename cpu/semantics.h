@@ -26,7 +26,9 @@ struct Loop {
         CPU_Cycles = cycles;
     }
     void Reload() {
-        pc = CPU_PC;
+        // A command run inside the write's event pump may have set CPU_PC
+        // itself; the fetch must still stay inside memory.
+        pc = CPU_PC & 0xFFFF;
         cycles = CPU_Cycles;
     }
 };

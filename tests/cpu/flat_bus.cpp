@@ -12,9 +12,12 @@ std::ostream& operator<<(std::ostream& os, const BusAccess& a) {
               << a.address << ", $" << a.value << ")" << std::dec;
 }
 
+void (*OnBusWrite)() = nullptr;
+
 void NES_Write(int32_t address, int16_t value) {
     BusLog.push_back(W(address, value));
     if (address >= 0 && address <= 0xFFFF) CPU_Memory[address] = value;
+    if (OnBusWrite) OnBusWrite();
 }
 
 int16_t NES_Read(int32_t address) {
@@ -35,6 +38,7 @@ void CpuTest::SetUp() {
     EffAddr = 0;
     BranchOffset = 0;
     BusLog.clear();
+    OnBusWrite = nullptr;
 }
 
 void CpuTest::Place(int address, std::initializer_list<int> bytes) {

@@ -21,6 +21,9 @@ struct BusAccess {
 std::ostream& operator<<(std::ostream& os, const BusAccess& a);
 
 extern std::vector<BusAccess> BusLog;
+// Runs inside every NES_Write, as a command run from the event pump of a
+// palette write would; cleared by CpuTest::SetUp.
+extern void (*OnBusWrite)();
 
 inline BusAccess R(int32_t address, int value) {
     return {BusAccess::Read, address, value};

@@ -76,3 +76,12 @@ TEST_F(RunTest, NegativeTargetRunsNothing) {
 }
 
 } // namespace
+
+TEST_F(RunTest, ProgramCounterSetDuringAWriteStillFetchesInsideMemory) {
+    // STA $10, then NOP at $C002; during the write something sets CPU_PC
+    // past $FFFF (to $1C002): the next fetch wraps to $C002.
+    Place(0xC000, {0x85, 0x10, 0xEA});
+    OnBusWrite = [] { CPU_PC = 0x1C002; };
+    EXPECT_EQ(CPU_Run(3), -1); // STA (2 cycles), then NOP (2)
+    EXPECT_EQ(CPU_PC, 0xC003);
+}
