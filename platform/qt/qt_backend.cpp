@@ -382,7 +382,8 @@ template <class W, class M, class F> void Mirror(W* widget, M& model, F apply) {
 void BindLabel(QLabel* widget, Label& model) {
     widget->setTextFormat(Qt::PlainText);
     Mirror(widget, model, [](QLabel* w, Label& m) {
-        w->setText(ToQt(m.Caption()));
+        // A caption's "&&" stands for one ampersand, as in menus and buttons.
+        w->setText(ToQt(m.Caption()).replace(QStringLiteral("&&"), QStringLiteral("&")));
         w->setVisible(m.Visible());
     });
 }

@@ -254,6 +254,8 @@ TEST_F(BackendTest, LabelAndPictureFollowTheirModels) {
     model.SetCaption("<i>two</i>");
     EXPECT_EQ(label->text(), "<i>two</i>");
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    model.SetCaption(" Black && White");
+    EXPECT_EQ(label->text(), " Black & White");
     model.SetVisible(false);
     EXPECT_TRUE(label->isHidden());
     model.SetVisible(true);
