@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cartridge/ines.h"
+#include "tests/common/scratch_folder.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -56,14 +57,10 @@ inline std::string Trailer(const std::string& text) {
 class ImageFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quillaro-rom-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         ROM_Folder = dir_ + "/";
         ROM_FileName.clear();
         ROM_OpenPath.clear();
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // Writes the file and makes it the chosen one, as a click in the browser does.
     void Choose(const std::string& name, const Bytes& bytes) {
@@ -73,5 +70,6 @@ class ImageFolder : public ::testing::Test {
         ROM_FileName = name;
     }
 
-    std::string dir_;
+    ScratchFolder scratch_{"rom"};
+    const std::string dir_ = scratch_.Path();
 };

@@ -26,6 +26,7 @@
 #include "ppu/render.h"
 #include "settings/ini.h"
 #include "settings/palette.h"
+#include "tests/common/scratch_folder.h"
 
 // The band observer is a plain function pointer; tests hand it a closure.
 inline std::function<void(int)>& BandHook() {
@@ -39,9 +40,6 @@ inline void CallBandHook(int scanLine) {
 class FrontendTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quillaro-frontend-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
         backend.folder = dir;
         backend.endHook = [] { throw ProgramEnded{}; };
         SetBackend(&backend);
@@ -70,7 +68,6 @@ class FrontendTest : public ::testing::Test {
         FrameLoop_SetBandObserver(nullptr);
         BandHook() = nullptr;
         SetBackend(nullptr);
-        std::filesystem::remove_all(dir);
     }
 
     void WriteSettings(const std::string& text) const {
@@ -112,5 +109,6 @@ class FrontendTest : public ::testing::Test {
     }
 
     HeadlessBackend backend;
-    std::string dir;
+    ScratchFolder scratch{"frontend"};
+    const std::string dir = scratch.Path();
 };

@@ -12,6 +12,7 @@
 #include "platform/headless.h"
 #include "platform/system.h"
 #include "settings/ini.h"
+#include "tests/common/scratch_folder.h"
 
 namespace {
 
@@ -146,19 +147,14 @@ class VideoCommandTest : public PictureTest {
   protected:
     void SetUp() override {
         PictureTest::SetUp();
-        char name[] = "/tmp/quillaro-video-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
         backend.folder = folder;
         SetBackend(&backend);
         DoubleBSetting = "0";
     }
-    void TearDown() override {
-        SetBackend(nullptr);
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { SetBackend(nullptr); }
     HeadlessBackend backend;
-    std::string folder;
+    ScratchFolder scratch{"video"};
+    const std::string folder = scratch.Path();
 };
 
 TEST_F(VideoCommandTest, ClickTogglesOptionMarkSetupAndSetting) {

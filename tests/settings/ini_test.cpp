@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/headless.h"
+#include "tests/common/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,9 +20,6 @@ namespace {
 class IniTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quillaro-ini-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         backend_.folder = dir_;
         backend_.endHook = [] { throw ProgramEnded{}; };
         SetBackend(&backend_);
@@ -29,8 +27,6 @@ class IniTest : public ::testing::Test {
     void TearDown() override {
         SetBackend(nullptr);
         Ini_FileWriter = savedWriter_;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
     }
 
     std::string Path() const { return dir_ + "/quillaro.ini"; }
@@ -43,7 +39,8 @@ class IniTest : public ::testing::Test {
         return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {}));
     }
 
-    std::string dir_;
+    ScratchFolder scratch_{"ini"};
+    const std::string dir_ = scratch_.Path();
     HeadlessBackend backend_;
     IniFileWriter savedWriter_ = Ini_FileWriter;
 };

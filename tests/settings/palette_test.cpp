@@ -12,6 +12,7 @@
 #include "frontend/state.h"
 #include "platform/headless.h"
 #include "settings/ini.h"
+#include "tests/common/scratch_folder.h"
 
 namespace {
 
@@ -27,9 +28,6 @@ struct WatchingBackend : HeadlessBackend {
 class PaletteTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/quillaro-pal-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         backend_.folder = dir_;
         SetBackend(&backend_);
         EmuRunning = StopRequest = RomReady = kFalse;
@@ -40,7 +38,6 @@ class PaletteTest : public ::testing::Test {
     void TearDown() override {
         SetBackend(nullptr);
         EmuRunning = kFalse;
-        std::filesystem::remove_all(dir_);
     }
     std::string IniText() const {
         std::ifstream in(dir_ + "/quillaro.ini", std::ios::binary);
@@ -53,7 +50,8 @@ class PaletteTest : public ::testing::Test {
         return found;
     }
 
-    std::string dir_;
+    ScratchFolder scratch_{"pal"};
+    const std::string dir_ = scratch_.Path();
     WatchingBackend backend_;
 };
 
