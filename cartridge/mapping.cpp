@@ -27,11 +27,19 @@ bool MapperSupported(int16_t mapper) {
     return mapper == 0 || mapper == 3 || mapper == 64 || mapper == 65;
 }
 
+// Without bank switching only one or two program banks can be placed. Any
+// other count (real mapper 64 and 65 images have more), or a file that ends
+// inside its header, would leave the previous program, or nothing, under
+// the reset vector.
+bool ProgramPlaceable() {
+    return (ROM_Header.PRGCount == 1 || ROM_Header.PRGCount == 2) && ROM_DataLength >= 0;
+}
+
 } // namespace
 
 void ROM_MapCartridge() {
     // No bank switching: one bank is mirrored into both halves, two fill the
-    // window, any other count places nothing.
+    // window. The load command refuses any other count before this runs.
     switch (ROM_Header.PRGCount) {
     case 1:
         Place(&CPU_Memory[0xC000], 0, kPRGBank);
@@ -61,7 +69,7 @@ void Emu_LoadROM() {
         ShowStatusIcon(Emu.imgstop);
         return;
     }
-    if (MapperSupported(ROM_Mapper)) {
+    if (MapperSupported(ROM_Mapper) && ProgramPlaceable()) {
         ROM_MapCartridge();
         CurrentBackend().FocusMainWindow();
         RedrawAll = kTrue;

@@ -84,7 +84,7 @@ class LoaderTest : public ImageFolder {
 };
 
 TEST_F(LoaderTest, PlacesBanksByTheirCounts) {
-    enum Prg { kNone, kMirrored, kWhole };
+    enum Prg { kMirrored, kWhole };
     struct Row {
         const char* what;
         ImageLayout layout;
@@ -100,8 +100,7 @@ TEST_F(LoaderTest, PlacesBanksByTheirCounts) {
          40960},
         {"mapper 3, 2 + 4: no CHR placed", {.prg = 2, .chr = 4, .flags6 = 0x30}, kWhole, -1},
         {"mapper 64, 1 + 0", {.prg = 1, .chr = 0, .flags7 = 0x40}, kMirrored, -1},
-        {"mapper 65, 0 + 1", {.prg = 0, .chr = 1, .flags6 = 0x01, .flags7 = 0x40}, kNone, 0},
-        {"mapper 0, 3 + 2: no PRG placed", {.prg = 3, .chr = 2}, kNone, 57344},
+        {"mapper 65, 2 + 0", {.prg = 2, .chr = 0, .flags6 = 0x01, .flags7 = 0x40}, kWhole, -1},
         {"short file: missing bytes placed as 0",
          {.prg = 1, .chr = 1, .dataBytes = 16484},
          kMirrored,
@@ -173,6 +172,17 @@ TEST_F(LoaderTest, FailedLoadKeepsThePreviousCartridge) {
         {"mapper 113 by the byte-7 rule", "M113.NES", true,
          MakeImage({.flags6 = 0x31, .flags7 = 0x40}), false},
         {"mapper 96", "M96.NES", true, MakeImage({.flags6 = 0x20, .flags7 = 0x40}), false},
+        // A supported mapper whose program banks cannot be placed is refused
+        // the same way.
+        {"mapper 64, eight program banks", "M64.NES", true,
+         MakeImage({.prg = 8, .chr = 4, .flags7 = 0x40}), false},
+        {"mapper 65, no program bank", "M65.NES", true,
+         MakeImage({.prg = 0, .chr = 1, .flags6 = 0x01, .flags7 = 0x40}), false},
+        {"mapper 0, three program banks", "THREE.NES", true, MakeImage({.prg = 3, .chr = 2}),
+         false},
+        {"the signature alone", "SIG.NES", true, {0x4E, 0x45, 0x53, 0x1A}, false},
+        {"15 bytes announcing one bank", "CUT.NES", true,
+         Bytes{0x4E, 0x45, 0x53, 0x1A, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -222,10 +232,20 @@ TEST_F(LoaderTest, FailedLoadKeepsThePreviousCartridge) {
 }
 
 TEST_F(LoaderTest, FailedFirstLoadLeavesNoCartridge) {
-    Choose("MMC1.NES", MakeImage({.flags6 = 0x10}));
-    Emu_LoadROM();
-    EXPECT_EQ(RomReady, kFalse);
-    EXPECT_TRUE(MenuState::Now() == (MenuState{false, false, false, false}));
+    for (const ImageLayout& layout :
+         {ImageLayout{.flags6 = 0x10}, ImageLayout{.prg = 8, .chr = 4, .flags7 = 0x40}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "mapper flags " << int{layout.flags6} << "/" << int{layout.flags7} << ", "
+                     << int{layout.prg} << " program banks");
+        Fresh();
+        const CpuMemory cpu = Cpu();
+        Choose("FIRST.NES", MakeImage(layout));
+        Emu_LoadROM();
+        EXPECT_EQ(RomReady, kFalse);
+        EXPECT_TRUE(MenuState::Now() == (MenuState{false, false, false, false}));
+        EXPECT_TRUE(Cpu() == cpu) << "processor memory changed";
+        EXPECT_EQ(backend_.messages.size(), 1u);
+    }
 }
 
 // The load icon appears only when the machine neither runs nor was paused.

@@ -41,6 +41,12 @@ TEST_F(Session, RejectedFilesLeaveTheCartridgeInPlace) {
         {"mapper 495", Kind::Bytes, Image(1, 1, 0xFF, 0xF0), "Not yet..."},
         {"mapper 1", Kind::Bytes, Image(1, 1, 0x10), "Not yet..."},
         {"mapper 66", Kind::Bytes, Image(1, 1, 0x02, 0x40), "Not yet..."},
+        // Program banks that cannot be placed are refused like a mapper.
+        {"255 + 255 banks and no data", Kind::Bytes, Image(255, 255), "Not yet..."},
+        {"a header cut at 15 bytes",
+         Kind::Bytes,
+         {'N', 'E', 'S', 0x1A, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "Not yet..."},
     };
     LoadSmallCartridge();
     const auto program = ProgramMemory();
@@ -83,32 +89,6 @@ TEST_F(Session, RejectedFilesLeaveTheCartridgeInPlace) {
 // Files that are not rejected: what lands in memory, and what stays.
 TEST_F(Session, OddFilesLoadAsTheHeaderSays) {
     LoadSmallCartridge();
-    const auto program = ProgramMemory();
-    const auto patterns = PatternTables();
-
-    // A header claiming 255 + 255 banks with no data at all: the reader sizes
-    // the image by the header, the mapper places nothing (only 1 or 2 PRG and
-    // 1 or 2 CHR banks are placed) and the processor restarts in the
-    // cartridge already there.
-    const int before = Nmis();
-    EXPECT_TRUE(Load(Write("huge.nes", Image(255, 255))));
-    EXPECT_TRUE(backend.messages.empty());
-    EXPECT_EQ(ROM_ImageBytes, 6266880);
-    EXPECT_EQ(ROM_Image.size(), 6266880u);
-    EXPECT_EQ(ProgramMemory(), program);
-    EXPECT_EQ(PatternTables(), patterns);
-    EXPECT_GT(Nmis(), before);
-
-    // A header cut at 15 bytes: the missing byte reads 0, the signature
-    // holds, and the banks it announces are all zeros, placed as such.
-    Bytes cut = Image(1, 1);
-    cut.resize(15);
-    EXPECT_TRUE(Load(Write("cut.nes", cut)));
-    EXPECT_TRUE(backend.messages.empty());
-    EXPECT_EQ(ProgramMemory(), std::vector<int16_t>(0x8000, 0));
-    EXPECT_EQ(PatternTables(), std::vector<int16_t>(0x2000, 0));
-    EXPECT_GE(CPU_PC, 0);
-    EXPECT_LE(CPU_PC, 0xFFFF);
 
     // Truncated data: what the file holds, then zeros; the one bank appears
     // in both halves.

@@ -35,10 +35,9 @@ using Bytes = std::vector<uint8_t>;
 // An iNES image: the header, then `data` (PRG then CHR as the file holds it).
 inline Bytes Image(uint8_t prg, uint8_t chr, uint8_t flags6 = 0, uint8_t flags7 = 0,
                    const Bytes& data = {}) {
-    Bytes b(16 + data.size(), 0);
-    const uint8_t header[8] = {'N', 'E', 'S', 0x1A, prg, chr, flags6, flags7};
-    std::copy(std::begin(header), std::end(header), b.begin());
-    std::copy(data.begin(), data.end(), b.begin() + 16);
+    Bytes b = {'N', 'E', 'S', 0x1A, prg, chr, flags6, flags7};
+    b.resize(16, 0);
+    b.insert(b.end(), data.begin(), data.end());
     return b;
 }
 
