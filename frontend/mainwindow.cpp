@@ -1,6 +1,7 @@
 #include "frontend/mainwindow.h"
 
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,8 +69,8 @@ namespace {
 // The frame-skip setting as a whole number: blanks around it, an optional
 // sign, digits with an optional fraction, which is rounded to the nearest
 // whole number with halves to the even one. Anything else, and a value
-// outside the signed 16-bit range, gives 0.
-int16_t FrameSkipFromSetting(std::string_view text) {
+// outside the signed 16-bit range, gives nothing.
+std::optional<int16_t> FrameSkipFromSetting(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && blank(text.front()))
         text.remove_prefix(1);
@@ -89,13 +90,13 @@ int16_t FrameSkipFromSetting(std::string_view text) {
             if (!std::isdigit(static_cast<unsigned char>(c))) return false;
         return true;
     };
-    if (whole.empty() && fraction.empty()) return 0;
-    if (!digits(whole) || !digits(fraction)) return 0;
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    if (!digits(whole) || !digits(fraction)) return std::nullopt;
 
     int32_t value = 0;
     for (char c : whole) {
         value = value * 10 + (c - '0');
-        if (value > 32768) return 0;
+        if (value > 32768) return std::nullopt;
     }
     if (!fraction.empty()) {
         const char first = fraction.front();
@@ -105,7 +106,7 @@ int16_t FrameSkipFromSetting(std::string_view text) {
         if (first > '5' || (first == '5' && (beyondHalf || value % 2 == 1))) ++value;
     }
     if (negative) value = -value;
-    if (value < -32768 || value > 32767) return 0;
+    if (value < -32768 || value > 32767) return std::nullopt;
     return static_cast<int16_t>(value);
 }
 
@@ -128,10 +129,12 @@ void Emu_Load() {
     DirtyRects = kTrue;
     CyclesPerLine = 86;
 
-    // The label shows the number in use, which differs from the text read
-    // when that is not a whole number.
-    FrameSkip = FrameSkipFromSetting(Ini_Read("General", "frameskip"));
-    Emu.lblfrmskp.SetCaption(std::to_string(FrameSkip));
+    // A number is shown as written ("2.5" stays, while 2 is used); text that
+    // is no usable number shows the 0 used instead of itself.
+    const std::string frameSkipText = Ini_Read("General", "frameskip");
+    const std::optional<int16_t> frameSkip = FrameSkipFromSetting(frameSkipText);
+    FrameSkip = frameSkip.value_or(0);
+    Emu.lblfrmskp.SetCaption(frameSkip ? frameSkipText : std::to_string(FrameSkip));
 
     RomReady = kFalse;
     Emu.Menu_Emu_Start.SetEnabled(false);

@@ -67,56 +67,60 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsStartup, ::testing::ValuesIn(kSettings),
 struct SkipText {
     const char* text;
     int16_t frameSkip;
+    const char* caption; // nullptr: the text as written
 };
 
-// Whole numbers, fractions rounded half to even, and what cannot be used.
+// Whole numbers, fractions rounded half to even, and what cannot be used. A
+// number is shown as written; what is no usable number shows the 0 in use.
 const SkipText kSkipTexts[] = {
-    {"0", 0},
-    {"12", 12},
-    {"25", 25},
-    {"40", 40},
-    {"-3", -3},
-    {"+4", 4},
-    {"007", 7},
-    {"4 ", 4},
-    {"+1.5", 2},
-    {"2.5", 2},
-    {"3.5", 4},
-    {"-2.5", -2},
-    {"-3.5", -4},
-    {"0.5", 0},
-    {"2.51", 3},
-    {"2.500001", 3},
-    {"1.49", 1},
-    {"7.", 7},
-    {".6", 1},
-    {"32767", 32767},
-    {"-32768", -32768},
-    {"32767.4", 32767},
-    {"32767.5", 0},
-    {"32768", 0},
-    {"-32769", 0},
-    {"99999999999999", 0},
-    {"", 0},
-    {"abc", 0},
-    {"4x", 0},
-    {"1e2", 0},
-    {"--1", 0},
-    {"+", 0},
-    {".", 0},
-    {"1.2.3", 0},
-    {"1,5", 0},
-    {"0x10", 0},
+    {"0", 0, nullptr},
+    {"-0", 0, nullptr},
+    {"12", 12, nullptr},
+    {"25", 25, nullptr},
+    {"40", 40, nullptr},
+    {"-3", -3, nullptr},
+    {"+4", 4, nullptr},
+    {"007", 7, nullptr},
+    {"4 ", 4, nullptr},
+    {"+1.5", 2, nullptr},
+    {"2.5", 2, nullptr},
+    {"3.5", 4, nullptr},
+    {"-2.5", -2, nullptr},
+    {"-3.5", -4, nullptr},
+    {"0.5", 0, nullptr},
+    {"2.51", 3, nullptr},
+    {"2.500001", 3, nullptr},
+    {"1.49", 1, nullptr},
+    {"7.", 7, nullptr},
+    {".6", 1, nullptr},
+    {"32767", 32767, nullptr},
+    {"-32768", -32768, nullptr},
+    {"32767.4", 32767, nullptr},
+    {"32767.5", 0, "0"},
+    {"32768", 0, "0"},
+    {"-32769", 0, "0"},
+    {"99999999999999", 0, "0"},
+    {"", 0, "0"},
+    {"abc", 0, "0"},
+    {"4x", 0, "0"},
+    {"1e2", 0, "0"},
+    {"--1", 0, "0"},
+    {"+", 0, "0"},
+    {".", 0, "0"},
+    {"1.2.3", 0, "0"},
+    {"1,5", 0, "0"},
+    {"0x10", 0, "0"},
 };
 
-TEST_F(StartupTest, FrameSkipSettingReadAsAWholeNumberAndShownAsUsed) {
+TEST_F(StartupTest, FrameSkipSettingReadAsAWholeNumberAndShownAsWritten) {
     for (const SkipText& s : kSkipTexts) {
         SCOPED_TRACE(testing::Message() << "frameskip=\"" << s.text << "\"");
         WriteSettings(std::string("[General]\nframeskip=") + s.text + "\n");
         FrameSkip = 99;
+        Emu.lblfrmskp.SetCaption("stale");
         Emu_Load();
         EXPECT_EQ(FrameSkip, s.frameSkip);
-        EXPECT_EQ(Emu.lblfrmskp.Caption(), std::to_string(s.frameSkip));
+        EXPECT_EQ(Emu.lblfrmskp.Caption(), s.caption ? s.caption : s.text);
     }
 }
 
