@@ -1,5 +1,8 @@
 #include "platform/listcontrols.h"
 
+#include <locale.h>
+#include <wctype.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -72,12 +75,90 @@ bool IsFolder(const std::string& path) {
     return fs::is_directory(path, ec);
 }
 
+// The C library's Unicode case mapping, independent of the user's locale;
+// null where the C.UTF-8 locale is not installed.
+locale_t Utf8Locale() {
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    return locale;
+}
+
+char32_t UpperCodePoint(char32_t c) {
+    if (const locale_t locale = Utf8Locale())
+        return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), locale));
+    // Without that locale, at least the accented Latin letters.
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+    return c;
+}
+
+// Decodes the multi-byte UTF-8 sequence at text[at] and gives its length; 0
+// when none starts there (a stray
+// or missing continuation byte, an overlong form, a surrogate, a value past
+// U+10FFFF).
+size_t DecodeUtf8(const std::string& text, size_t at, char32_t& out) {
+    const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    size_t length;
+    char32_t value;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (byte(at + i) & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    out = value;
+    return length;
+}
+
+void EncodeUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 } // namespace
 
-std::string UpperCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
+std::string UpperCase(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const char b = text[at];
+        char32_t c = 0;
+        const size_t length = static_cast<unsigned char>(b) < 0x80 ? 0 : DecodeUtf8(text, at, c);
+        if (length == 0) { // ASCII, or a byte that is no character: kept as it is
+            out += (b >= 'a' && b <= 'z') ? static_cast<char>(b - 'a' + 'A') : b;
+            ++at;
+            continue;
+        }
+        EncodeUtf8(UpperCodePoint(c), out);
+        at += length;
+    }
+    return out;
 }
 
 bool MatchPattern(const std::string& pattern, const std::string& name) {

@@ -32,9 +32,10 @@ std::string DriveOfPath(const std::vector<std::string>& drives, const std::strin
 // regard to letter case (ASCII letters; other bytes must be equal).
 bool MatchPattern(const std::string& pattern, const std::string& name);
 
-// ASCII letters to upper case; every other byte, including those of
-// multi-byte characters, is kept, so the result stays valid UTF-8.
-std::string UpperCase(std::string text);
+// Letters to upper case, read as UTF-8 ("ruim_ação" gives "RUIM_AÇÃO").
+// Bytes that form no UTF-8 character are kept as they are (ASCII letters
+// among them still fold), so any name survives as bytes.
+std::string UpperCase(const std::string& text);
 
 // The absolute, lexically normal form of path without a trailing separator
 // ("/" stays "/"); "" for an empty path.

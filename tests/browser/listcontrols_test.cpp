@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,9 +60,30 @@ TEST(MatchPattern, MatchesWithoutRegardToCase) {
         EXPECT_EQ(MatchPattern(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
-TEST(UpperCase, FoldsAsciiOnlyAndKeepsOtherBytes) {
-    EXPECT_EQ(UpperCase("/home/ann/Roms/game.nes"), "/HOME/ANN/ROMS/GAME.NES");
-    EXPECT_EQ(UpperCase("caf\xc3\xa9-1.nes"), "CAF\xc3\xa9-1.NES");
+TEST(UpperCase, FoldsLettersOfAnyScriptAndKeepsBytesThatAreNoCharacter) {
+    struct Case {
+        const char* text;
+        const char* upper;
+    };
+    const Case cases[] = {
+        {"/home/ann/Roms/game.nes", "/HOME/ANN/ROMS/GAME.NES"},
+        {"ruim_ação.nes", "RUIM_AÇÃO.NES"},
+        {"ÿ", "Ÿ"},           // two bytes, then two others
+        {"straße", "STRAßE"}, // no capital of its own
+        {"αβ игра", "ΑΒ ИГРА"},
+        {"€1 🎮", "€1 🎮"}, // no case
+        // Not UTF-8: stray, cut, overlong and surrogate sequences stay bytes.
+        {"x\xffz", "X\xffZ"},
+        {"\xe9t\xe9", "\xe9T\xe9"},
+        {"x\xc3", "X\xc3"},
+        {"\xc3t", "\xc3T"},
+        {"\xc0\xafz", "\xc0\xafZ"},
+        {"\xed\xa0\x80q", "\xed\xa0\x80Q"},
+        {"\xf4\x90\x80\x80r", "\xf4\x90\x80\x80R"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UpperCase(c.text), c.upper) << c.text;
 }
 
 TEST(NormalFolderPath, AbsoluteWithoutTrailingSeparator) {
@@ -158,6 +180,35 @@ TEST_F(TempTree, FileListShowsMatchingFilesOnlySortedWithoutCase) {
 
     list.SetPath(Root() + "/missing");
     EXPECT_TRUE(list.Names().empty());
+}
+
+// A name comes before the names that extend it, and names that differ only
+// in letter case come in one fixed order (the bytes' order), whatever order
+// the folder gives them in.
+TEST_F(TempTree, ListsPutANameBeforeItsExtensionsAndCaseVariantsInAFixedOrder) {
+    const std::vector<std::string> folders = {"alpha",   "GAMES",  "Games", "games",
+                                              "Games 2", "Games2", "Gamesx"};
+    const std::vector<std::string> files = {"GAMES.NES", "Games.nes", "games.nes", "Games2.NES",
+                                            "Games2.nes"};
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "made in reverse order" : "made in order");
+        const fs::path dir = root / (reversed ? "reversed" : "forward");
+        fs::create_directories(dir);
+        auto make = [&](std::vector<std::string> names, bool folder) {
+            if (reversed) std::reverse(names.begin(), names.end());
+            for (const std::string& n : names)
+                folder ? (void)fs::create_directory(dir / n) : Touch(dir / n);
+        };
+        make(folders, true);
+        make(files, false);
+
+        FolderList folderList;
+        ASSERT_TRUE(folderList.SetPath(dir.string()));
+        EXPECT_EQ(folderList.SubFolders(), folders);
+        FileList fileList("*.nes");
+        fileList.SetPath(dir.string());
+        EXPECT_EQ(fileList.Names(), files);
+    }
 }
 
 TEST_F(TempTree, FolderListMovesOnlyToExistingFolders) {

@@ -379,4 +379,21 @@ TEST_F(BrowserTree, TheLoaderOpensTheFileTheUserClicked) {
     EXPECT_EQ(CPU_Memory[0x8000], 0xA9); // the previous cartridge stays
 }
 
+TEST_F(BrowserTree, NamesOutsideAsciiAreRecordedInUpperCaseToo) {
+    const fs::path folder = drive / "Jogos de ação";
+    fs::create_directories(folder);
+    WriteImage(folder / "ruim_ação.nes", "nes", 1, 1, 0x00); // fails the signature check
+    Show();
+    GoTo(folder);
+    ClickFile("ruim_ação.nes");
+    EXPECT_EQ(ROM_FileName, "RUIM_AÇÃO.NES");
+    EXPECT_EQ(ROM_Folder, Upper(drive) + "/JOGOS DE AÇÃO/");
+    EXPECT_EQ(ROM_OpenPath, (folder / "ruim_ação.nes").string());
+
+    OpenROM.Boton_Abrir.Click();
+    Emu_LoadROM();
+    ASSERT_EQ(backend.messages.size(), 1u);
+    EXPECT_EQ(backend.messages[0].text, "Error Opening (RUIM_AÇÃO.NES), please check this file!.");
+}
+
 } // namespace
