@@ -216,7 +216,11 @@ void Menu_Emu_Reset_Click() {
 }
 
 void menu_help_disabled_Click() {
-    CurrentBackend().OpenTextViewer(ProgramFile("readme.txt"));
+    const std::string path = ProgramFile("readme.txt");
+    CurrentBackend().OpenTextViewer(path, [path] {
+        MsgBox("No viewer could be started for the help file:\n" + path, kAppTitle,
+               MsgIcon::Exclamation);
+    });
 }
 
 void Menu_Help_Keys_Click() {

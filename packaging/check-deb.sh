@@ -19,6 +19,7 @@ fail() {
 echo "check-deb: $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)," \
   "depends on: $(dpkg-deb -f "$deb" Depends)"
 [ -n "$(dpkg-deb -f "$deb" Depends)" ] || fail "no dependencies were computed"
+[ "$(dpkg-deb -f "$deb" Recommends)" = xdg-utils ] || fail "xdg-utils is not recommended"
 dpkg -x "$deb" "$root/install"
 usr=$root/install/usr
 

@@ -26,7 +26,10 @@ class HeadlessBackend : public Backend {
     void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) override;
     [[noreturn]] void EndProgram() override;
     std::string ProgramFolder() override { return folder; }
-    void OpenTextViewer(const std::string& path) override { opened.push_back(path); }
+    void OpenTextViewer(const std::string& path, std::function<void()> failed) override {
+        opened.push_back(path);
+        if (viewerFails && failed) failed();
+    }
     void ShowModal(Window& w) override;
     void Show(Window& w) override;
     void Hide(Window& w) override;
@@ -48,6 +51,7 @@ class HeadlessBackend : public Backend {
 
     std::vector<Message> messages;
     std::vector<std::string> opened;
+    bool viewerFails = false; // no viewer can be started
     std::string folder = ".";
     int screenHeight = 768;
     int pumps = 0;

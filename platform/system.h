@@ -3,6 +3,7 @@
 // headless one for tests and the command-line runner.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class Window;
@@ -29,7 +30,9 @@ class Backend {
     virtual std::string ProgramFolder() = 0;
 
     // Opens a text file in the desktop's viewer without waiting for it.
-    virtual void OpenTextViewer(const std::string& path) = 0;
+    // `failed` runs (later, from the event loop, or at once) when no viewer
+    // could be started or the one started reports failure.
+    virtual void OpenTextViewer(const std::string& path, std::function<void()> failed) = 0;
 
     // Windows. ShowModal returns when the window is hidden or closed.
     virtual void ShowModal(Window& w) = 0;
@@ -42,7 +45,7 @@ class Backend {
 
 // The backend in use; a headless one until another is installed.
 Backend& CurrentBackend();
-void SetBackend(Backend* backend);  // nullptr restores the built-in headless one
+void SetBackend(Backend* backend); // nullptr restores the built-in headless one
 
 // Shorthands for the calls the emulation makes.
 void PumpEvents();

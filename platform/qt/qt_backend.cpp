@@ -6,14 +6,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -159,14 +158,31 @@ std::string QtBackend::ProgramFolder() {
     return dir;
 }
 
-void QtBackend::OpenTextViewer(const std::string& path) {
+void QtBackend::OpenTextViewer(const std::string& path, std::function<void()> failed) {
     if (onOpenTextViewer) {
         onOpenTextViewer(path);
         return;
     }
-    // The desktop's own handler for the file; the path is passed as a URL
-    // argument, never through a shell, and nothing waits for the viewer.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(path)));
+    // The desktop's opener with the path as its one argument, never through
+    // a shell. Nothing waits for it: whether it could not be started or
+    // reports failure on exiting is learnt later, from the event loop.
+    auto* opener = new QProcess(windowFilter_);
+    opener->setProgram(ToQt(viewer_));
+    opener->setArguments({ToQt(path)});
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [opener, failed](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return; // finished follows
+                         opener->deleteLater();
+                         if (failed) failed();
+                     });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, failed](int code, QProcess::ExitStatus status) {
+                         opener->deleteLater();
+                         if ((status != QProcess::NormalExit || code != 0) && failed) failed();
+                     });
+    opener->start();
 }
 
 int QtBackend::ScreenHeight() {

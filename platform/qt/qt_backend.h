@@ -43,7 +43,7 @@ class QtBackend : public Backend {
     void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) override;
     [[noreturn]] void EndProgram() override;
     std::string ProgramFolder() override;
-    void OpenTextViewer(const std::string& path) override;
+    void OpenTextViewer(const std::string& path, std::function<void()> failed) override;
     void ShowModal(Window& w) override;
     void Show(Window& w) override;
     void Hide(Window& w) override;
@@ -86,6 +86,8 @@ class QtBackend : public Backend {
     std::function<void()> endHook;
     // Replaces launching the text viewer.
     std::function<void(const std::string& path)> onOpenTextViewer;
+    // The program that opens a file in the desktop's viewer.
+    void SetViewerProgram(std::string program) { viewer_ = std::move(program); }
 
   private:
     struct View {
@@ -122,6 +124,7 @@ class QtBackend : public Backend {
     QTimer* catchUp_; // repaints a picture held back by the interval
     Window* mainModel_ = nullptr;
     std::string folder_;
+    std::string viewer_ = "xdg-open";
     WindowFilter* windowFilter_;
 };
 

@@ -425,6 +425,7 @@ TEST_F(CommandsTest, HelpOpensTheReadMeBesideTheProgramAndKeysAndAboutAreModal) 
     Emu_Load();
     Emu.menu_help_disabled.Click();
     EXPECT_EQ(backend.opened, (std::vector<std::string>{dir + "/readme.txt"}));
+    EXPECT_TRUE(backend.messages.empty());
 
     std::vector<Window*> modals;
     backend.onModal = [&](Window& w) {
@@ -434,6 +435,17 @@ TEST_F(CommandsTest, HelpOpensTheReadMeBesideTheProgramAndKeysAndAboutAreModal) 
     Emu.Menu_Help_Keys.Click();
     Emu.Menu_Help_About.Click();
     EXPECT_EQ(modals, (std::vector<Window*>{&Teclas, &AcercaDe}));
+}
+
+TEST_F(CommandsTest, HelpThatNoViewerCanShowSaysSoAndNamesTheFile) {
+    Emu_Load();
+    backend.viewerFails = true;
+    Emu.menu_help_disabled.Click();
+    ASSERT_EQ(backend.messages.size(), 1u);
+    EXPECT_EQ(backend.messages[0].text,
+              "No viewer could be started for the help file:\n" + dir + "/readme.txt");
+    EXPECT_EQ(backend.messages[0].caption, "Quillaro");
+    EXPECT_EQ(backend.messages[0].icon, MsgIcon::Exclamation);
 }
 
 // Every entry a user can choose reaches its command; the ones without a

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -461,11 +462,51 @@ TEST_F(BackendTest, EndProgramRunsTheHookAndExitsAtOnce) {
                          ::testing::Not(::testing::HasSubstr("an event ran"))));
 }
 
-TEST_F(BackendTest, OpenTextViewerPassesThePath) {
-    std::string opened;
-    backend->onOpenTextViewer = [&](const std::string& path) { opened = path; };
-    backend->OpenTextViewer("/some folder/readme.txt");
-    EXPECT_EQ(opened, "/some folder/readme.txt");
+// The viewer is started with the path as its one argument and not waited
+// for; a viewer that cannot be started or exits with a failure is reported.
+TEST_F(BackendTest, OpenTextViewerStartsTheOpenerAndReportsItsFailure) {
+    const QString record = folder.filePath("arguments");
+    const QString opener = folder.filePath("opener");
+    {
+        QFile script(opener);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(
+            "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/arguments\"\nexit $RESULT\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    struct Case {
+        const char* what;
+        QString program;
+        const char* result; // the opener's exit code
+        bool fails;
+    };
+    const Case cases[] = {
+        {"opened", opener, "0", false},
+        {"the opener fails", opener, "4", true},
+        {"no opener", folder.filePath("no-such-opener"), "0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(record);
+        qputenv("RESULT", c.result);
+        backend->SetViewerProgram(c.program.toStdString());
+        int failures = 0;
+        backend->OpenTextViewer("/some folder/read me.txt", [&] { ++failures; });
+        if (c.fails) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return failures > 0; }, 5000));
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 5000));
+            QTest::qWait(200); // time for the opener to exit
+        }
+        EXPECT_EQ(failures, c.fails ? 1 : 0);
+        if (c.program == opener) {
+            QFile args(record);
+            ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+            EXPECT_EQ(args.readAll(), "/some folder/read me.txt|");
+        }
+    }
+    qunsetenv("RESULT");
 }
 
 } // namespace
