@@ -7,11 +7,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -128,6 +132,28 @@ void QtBackend::RefreshSurfaces() {
 
 // ---- Message boxes, ending, folders --------------------------------------------
 
+namespace {
+
+// A box is as wide as its text, yet the window system draws its caption in
+// the title bar beside the bar's buttons, often in a larger bold font: a box
+// with a short text would show "Quillaro" as "Qui...". An empty row as wide
+// as the caption in such a font, plus room for the buttons, prevents that.
+void KeepCaptionWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    const int buttons = 5 * std::max(box.style()->pixelMetric(QStyle::PM_TitleBarHeight), 28);
+    int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + buttons;
+    if (const QScreen* screen = box.screen())
+        width = std::min(width, screen->availableSize().width());
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
+
 void QtBackend::MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) {
     QMessageBox::Icon qicon = QMessageBox::NoIcon;
     if (icon == MsgIcon::Critical) qicon = QMessageBox::Critical;
@@ -138,6 +164,7 @@ void QtBackend::MessageBox(const std::string& text, const std::string& caption, 
                     QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    KeepCaptionWhole(box);
     if (onMessageBox) onMessageBox(box);
     box.exec();
 }

@@ -193,6 +193,39 @@ TEST_F(BackendTest, AWindowWithoutAViewStillLoads) {
     EXPECT_EQ(loads, 1);
 }
 
+// The window system draws the caption in the title bar beside its buttons; a
+// box as narrow as its text would cut a caption longer than that short.
+TEST_F(BackendTest, MessageBoxIsWideEnoughForItsCaption) {
+    struct Case {
+        const char* text;
+        const char* caption;
+        MsgIcon icon;
+    };
+    const Case cases[] = {
+        {"Errr in INI File", "Quillaro", MsgIcon::None},
+        {"x", "Not yet...", MsgIcon::None},
+        {"ok", "Quillaro 1.0.8 Tarnwick, a longer caption", MsgIcon::Critical},
+    };
+    // Room for the caption in a bold title font somewhat larger than the
+    // text's, and for four title-bar buttons of 32 pixels.
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const int needed = QFontMetrics(titleFont).horizontalAdvance(c.caption) + 4 * 32;
+        int width = 0;
+        backend->onMessageBox = [&](QMessageBox& box) {
+            QTimer::singleShot(0, &box, [&] {
+                width = box.width();
+                box.button(QMessageBox::Ok)->click();
+            });
+        };
+        backend->MessageBox(c.text, c.caption, c.icon);
+        EXPECT_GE(width, needed);
+    }
+}
+
 TEST_F(BackendTest, MessageBoxShowsTextCaptionIconAndOneOk) {
     struct Case {
         MsgIcon icon;
