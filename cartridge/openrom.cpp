@@ -1,5 +1,6 @@
 #include "cartridge/openrom.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +12,7 @@ OpenROMWindow OpenROM;
 
 OpenROMWindow::OpenROMWindow() : Window("Load ROM...") {
     Load = OpenROM_Load;
+    Activate = OpenROM_Activate;
     Unidades.Change = OpenROM_Unidades_Change;
     Directorios.Change = OpenROM_Directorios_Change;
     Archivos.Click = OpenROM_Archivos_Click;
@@ -58,6 +60,18 @@ void OpenROM_Load() {
         OpenROM.Unidades.SetDrive(last);
         OpenROM.Directorios.SetPath(last);
     }
+}
+
+void OpenROM_Activate() {
+    // Files and folders added or removed since the last showing are listed;
+    // the drive, the folder and the file selected stay.
+    const std::string selected = OpenROM.Archivos.FileName();
+    OpenROM.Directorios.Refresh();
+    OpenROM.Archivos.Refresh();
+    if (selected.empty()) return;
+    const std::vector<std::string>& names = OpenROM.Archivos.Names();
+    const auto it = std::find(names.begin(), names.end(), selected);
+    if (it != names.end()) OpenROM.Archivos.SetListIndex(static_cast<int>(it - names.begin()));
 }
 
 void OpenROM_Unload() {

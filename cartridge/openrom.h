@@ -37,6 +37,8 @@ extern OpenROMWindow OpenROM;
 
 // Events (the constructor wires them to the controls).
 void OpenROM_Load();
+// Every showing: the lists are read again, keeping what is selected.
+void OpenROM_Activate();
 // The window is being destroyed by its frame's close box: the next showing
 // starts afresh, and the caller, reading Tag, sees no "SI".
 void OpenROM_Unload();

@@ -123,6 +123,8 @@ class Window : public Control {
 
     // Runs when the window is created (first show, or first show after a close).
     std::function<void()> Load;
+    // Runs each time the window is shown while hidden, after Load on a first show.
+    std::function<void()> Activate;
 
   private:
     std::string caption_;

@@ -35,11 +35,15 @@ void HeadlessBackend::ShowModal(Window& w) {
 }
 
 void HeadlessBackend::Show(Window& w) {
+    const bool wasShown = w.Created && w.Visible;
     if (!w.Created) {
         w.Created = true;
         if (w.Load) w.Load();
     }
     w.Visible = true;
+    if (!wasShown && w.Activate) w.Activate();
 }
 
-void HeadlessBackend::Hide(Window& w) { w.Visible = false; }
+void HeadlessBackend::Hide(Window& w) {
+    w.Visible = false;
+}

@@ -320,6 +320,7 @@ void QtBackend::ReadGeometry(Window& model, const QWidget* widget) {
 
 QWidget* QtBackend::Shown(Window& w, View& view, bool modal) {
     QWidget* widget = view.widget;
+    const bool wasShown = widget && w.Created && widget->isVisible();
     if (widget && w.Created) {
         if (widget->isVisible() && modal != (widget->windowModality() != Qt::NonModal))
             widget->hide(); // modality changes only while hidden
@@ -331,6 +332,10 @@ QWidget* QtBackend::Shown(Window& w, View& view, bool modal) {
     if (!widget->isVisible())
         widget->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
     w.Visible = true;
+    if (!wasShown && w.Activate) {
+        w.Activate();
+        if (view.widget != widget) return view.widget; // it closed itself
+    }
     widget->show();
     widget->raise();
     widget->activateWindow();
@@ -353,11 +358,13 @@ void QtBackend::Show(Window& w) {
     View* view = ViewOf(w);
     if (!view) {
         // A window without a view: its state only, as the headless backend does.
+        const bool wasShown = w.Created && w.Visible;
         if (!w.Created) {
             w.Created = true;
             if (w.Load) w.Load();
         }
         w.Visible = true;
+        if (!wasShown && w.Activate) w.Activate();
         return;
     }
     // Showing a window that is up modally must not take its modality away.

@@ -290,6 +290,35 @@ TEST_F(BrowserTree, HidingKeepsTheWindowAsTheUserLeftIt) {
     EXPECT_EQ(OpenROM.LastFolder, "");
 }
 
+TEST_F(BrowserTree, EveryShowingReadsTheFolderAgainKeepingTheSelection) {
+    Show();
+    GoTo(roms);
+    ClickFile("GAME2.NES");
+    OpenROM.Boton_Cancel.Click();
+    const std::string drive = OpenROM.Unidades.Drive();
+    WriteImage(roms / "added.nes", "NES", 1, 1, 0x00);
+    fs::create_directory(roms / "Added folder");
+    fs::remove(roms / "game.nes");
+
+    Show();
+    EXPECT_EQ(OpenROM.Archivos.Names(),
+              (std::vector<std::string>{"added.nes", "GAME2.NES", "Mixed.NeS"}));
+    EXPECT_EQ(OpenROM.Directorios.SubFolders(),
+              (std::vector<std::string>{"Added folder", "dir.nes"}));
+    EXPECT_EQ(OpenROM.Archivos.FileName(), "GAME2.NES");
+    EXPECT_EQ(OpenROM.Directorios.Path(), roms.string());
+    EXPECT_EQ(OpenROM.Unidades.Drive(), drive);
+    EXPECT_EQ(ROM_FileName, "GAME2.NES"); // re-selecting is no click
+    EXPECT_EQ(OpenROM.Tag, "NO");
+
+    // The file selected has gone meanwhile: nothing is selected.
+    OpenROM.Boton_Cancel.Click();
+    fs::remove(roms / "GAME2.NES");
+    Show();
+    EXPECT_EQ(OpenROM.Archivos.FileName(), "");
+    EXPECT_EQ(OpenROM.Archivos.Names(), (std::vector<std::string>{"added.nes", "Mixed.NeS"}));
+}
+
 TEST_F(BrowserTree, ClosingByTheFrameIsNeverReadAsOpen) {
     Show();
     GoTo(roms);

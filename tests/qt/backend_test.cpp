@@ -73,6 +73,24 @@ TEST_F(BackendTest, ShowCreatesTheWindowOnceAndHideKeepsIt) {
     EXPECT_EQ(first->findChild<QLabel*>("label")->text(), "kept");
 }
 
+TEST_F(BackendTest, ActivateRunsOnEveryShowingAfterLoad) {
+    std::vector<std::string> events;
+    win.Load = [&] { events.push_back("load"); };
+    win.Activate = [&] {
+        // The view exists and is not on the screen yet: what Activate sets
+        // is what is first seen.
+        events.push_back(Widget() && !Widget()->isVisible() ? "activate" : "activate late");
+    };
+    backend->Show(win);
+    backend->Show(win); // already up: no new showing
+    backend->Hide(win);
+    backend->Show(win);
+    Widget()->close();
+    backend->Show(win);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"load", "activate", "activate", "load", "activate"}));
+}
+
 TEST_F(BackendTest, CloseBoxDestroysTheWindowAndTheNextShowStartsAfresh) {
     backend->Show(win);
     QPointer<QWidget> first = Widget();
