@@ -1,5 +1,6 @@
 // The ROM browser on Qt. Layout in pixels of the inner area, as designed,
 // plus one row at the bottom for the header-flag boxes.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -133,21 +134,24 @@ class FileListWidget : public QListWidget {
     const FileList& model_;
 };
 
-// A check box drawn as a button: it shows a header flag; the user cannot set it.
-QPushButton* InfoBox(QWidget* parent, CheckBox& model, int x, const char* name) {
-    auto* box = new QPushButton(parent);
+// A read-only check box: it shows a header flag; the user cannot set it. Its
+// caption is white on the window's black, as the labels are.
+QCheckBox* InfoBox(QWidget* parent, CheckBox& model, int x, const char* name) {
+    auto* box = new QCheckBox(parent);
     box->setObjectName(name);
     box->setGeometry(x, kOpenROMInfoTop, 77, 17);
-    box->setCheckable(true);
     box->setFocusPolicy(Qt::NoFocus);
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Should a click reach it all the same, the box goes back to the model's value.
-    QObject::connect(box, &QPushButton::clicked, box,
+    QObject::connect(box, &QCheckBox::clicked, box,
                      [box, &model] { box->setChecked(model.Value()); });
     QFont font = box->font();
     font.setPointSizeF(7.5);
     box->setFont(font);
-    Mirror(box, model, [](QPushButton* w, CheckBox& m) {
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    box->setPalette(pal);
+    Mirror(box, model, [](QCheckBox* w, CheckBox& m) {
         w->setText(ToQt(m.Caption()));
         w->setChecked(m.Value());
         w->setVisible(m.Visible());

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -135,6 +136,35 @@ TEST_F(OpenROMViewTest, ShowsTheDesignAndEveryControlInsideTheWindow) {
     }
 }
 
+// The flag boxes are ordinary check boxes, only read: a tick in a box shows a
+// flag set, an empty box one clear, and the caption is readable on black.
+TEST_F(OpenROMViewTest, FlagBoxesLookLikeReadOnlyCheckBoxes) {
+    backend->Show(OpenROM);
+    for (const char* name :
+         {"Info_Valido", "Info_MirrorV", "Info_Batt", "Info_Trainer", "Info_FourScr"}) {
+        SCOPED_TRACE(name);
+        auto* box = Find<QCheckBox>(OpenROM, name);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isTristate());
+        EXPECT_TRUE(box->isEnabled()); // not greyed out
+        EXPECT_EQ(box->focusPolicy(), Qt::NoFocus);
+        const QColor text = box->palette().color(QPalette::WindowText);
+        const QColor back = box->parentWidget()->palette().color(QPalette::Window);
+        EXPECT_GT(std::abs(text.lightness() - back.lightness()), 128);
+
+        box->setChecked(false);
+        const QImage unchecked = box->grab().toImage();
+        box->setChecked(true);
+        const QImage checked = box->grab().toImage();
+        ASSERT_EQ(checked.size(), unchecked.size());
+        int differing = 0;
+        for (int y = 0; y < checked.height(); ++y)
+            for (int x = 0; x < checked.width(); ++x)
+                differing += checked.pixel(x, y) != unchecked.pixel(x, y);
+        EXPECT_GE(differing, 10) << "checked and unchecked look alike";
+    }
+}
+
 TEST_F(OpenROMViewTest, ModelChangesReachTheWidgets) {
     backend->Show(OpenROM);
     ASSERT_NE(Files(), nullptr);
@@ -152,8 +182,8 @@ TEST_F(OpenROMViewTest, ModelChangesReachTheWidgets) {
 
     OpenROM.Archivos.ClickItem(1);
     EXPECT_EQ(Files()->currentRow(), 1);
-    auto* battery = Find<QPushButton>(OpenROM, "Info_Batt");
-    auto* mirror = Find<QPushButton>(OpenROM, "Info_MirrorV");
+    auto* battery = Find<QCheckBox>(OpenROM, "Info_Batt");
+    auto* mirror = Find<QCheckBox>(OpenROM, "Info_MirrorV");
     EXPECT_TRUE(battery->isChecked());
     EXPECT_FALSE(mirror->isChecked());
 
@@ -171,11 +201,11 @@ TEST_F(OpenROMViewTest, ClicksOnTheWidgetsRunTheHandlers) {
     ClickFile(0);
     EXPECT_EQ(ROM_FileName, "GAME.NES");
     EXPECT_EQ(ROM_OpenPath, (roms / "game.nes").string());
-    EXPECT_TRUE(Find<QPushButton>(OpenROM, "Info_Valido")->isChecked());
-    EXPECT_TRUE(Find<QPushButton>(OpenROM, "Info_MirrorV")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(OpenROM, "Info_Valido")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(OpenROM, "Info_MirrorV")->isChecked());
 
     // The flag boxes only show; a click on one changes nothing.
-    auto* mirror = Find<QPushButton>(OpenROM, "Info_MirrorV");
+    auto* mirror = Find<QCheckBox>(OpenROM, "Info_MirrorV");
     QTest::mouseClick(mirror, Qt::LeftButton);
     EXPECT_TRUE(OpenROM.Info_MirrorV.Value());
     EXPECT_TRUE(mirror->isChecked());
@@ -184,7 +214,7 @@ TEST_F(OpenROMViewTest, ClicksOnTheWidgetsRunTheHandlers) {
     Files()->setFocus();
     QTest::keyClick(Files(), Qt::Key_Down);
     EXPECT_EQ(ROM_FileName, "GAME2.NES");
-    EXPECT_FALSE(Find<QPushButton>(OpenROM, "Info_MirrorV")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(OpenROM, "Info_MirrorV")->isChecked());
 
     // Going up to the drive's root through the tree.
     ClickFolder(QString::fromStdString(drive.string()));
