@@ -22,7 +22,8 @@
 #include <cstdlib>
 
 // Watches the top-level view widgets: their moves and resizes go into the
-// model, and a close by the frame's close box destroys the window.
+// model, a window still to be centred is centred by its frame as that
+// becomes known, and a close by the frame's close box destroys the window.
 class QtBackend::WindowFilter : public QObject {
   public:
     explicit WindowFilter(QtBackend& backend) : backend_(backend) {}
@@ -31,20 +32,36 @@ class QtBackend::WindowFilter : public QObject {
         switch (ev->type()) {
         case QEvent::Move:
         case QEvent::Resize:
+        case QEvent::Paint:
         case QEvent::Close: break;
         default: return false;
         }
         Window* model = nullptr;
-        for (auto& [m, view] : backend_.views_) {
-            if (view.widget == obj) model = const_cast<Window*>(m);
+        View* view = nullptr;
+        for (auto& [m, v] : backend_.views_) {
+            if (v.widget == obj) {
+                model = const_cast<Window*>(m);
+                view = &v;
+            }
         }
         if (!model) return false;
         auto* widget = static_cast<QWidget*>(obj);
-        if (ev->type() == QEvent::Close) {
+        switch (ev->type()) {
+        case QEvent::Close:
             // The main window's own close handler decides (it ends the program).
             if (model != backend_.mainModel_) backend_.ClosedByUser(*model);
-        } else {
+            break;
+        case QEvent::Paint:
+            // The last moment to centre it unseen; from now on it stays put.
+            if (view->centre) {
+                backend_.CentreByFrame(*model, *view, widget);
+                view->centre = false;
+            }
+            break;
+        default:
             backend_.ReadGeometry(*model, widget);
+            backend_.CentreByFrame(*model, *view, widget);
+            break;
         }
         return false;
     }
@@ -322,6 +339,7 @@ QWidget* QtBackend::Shown(Window& w, View& view, bool modal) {
     QWidget* widget = view.widget;
     const bool wasShown = widget && w.Created && widget->isVisible();
     if (widget && w.Created) {
+        if (!wasShown) view.centre = false; // shown again where it was left
         if (widget->isVisible() && modal != (widget->windowModality() != Qt::NonModal))
             widget->hide(); // modality changes only while hidden
         if (!widget->isVisible()) ApplyGeometry(w, widget);
@@ -339,19 +357,31 @@ QWidget* QtBackend::Shown(Window& w, View& view, bool modal) {
     widget->show();
     widget->raise();
     widget->activateWindow();
-    ReadGeometry(w, widget); // the frame is known now
-    // Unless the view placed itself on showing, the frame now known may
-    // move the centre.
-    if (view.centre && widget->frameGeometry().topLeft() == view.placedAt) {
-        if (QScreen* screen = widget->screen()) {
-            const QRect area = screen->availableGeometry();
-            widget->move(area.left() + (area.width() - w.Width) / 2,
-                         area.top() + (area.height() - w.Height) / 2);
-            ReadGeometry(w, widget);
-        }
-    }
-    view.centre = false;
+    ReadGeometry(w, widget);
+    // The frame may be known now, or only after the window system has framed
+    // the window (the event filter centres it again then, up to its first paint).
+    CentreByFrame(w, view, widget);
     return widget;
+}
+
+void QtBackend::CentreByFrame(Window& model, View& view, QWidget* widget) {
+    if (!view.centre || !widget->isVisible()) return;
+    const QRect frame = widget->frameGeometry();
+    // Placed elsewhere since (by the view on showing, or the window system):
+    // that place is kept.
+    if (frame.topLeft() != view.placedAt) {
+        view.centre = false;
+        return;
+    }
+    const QScreen* screen = widget->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QPoint centred(area.left() + (area.width() - frame.width()) / 2,
+                         area.top() + (area.height() - frame.height()) / 2);
+    if (centred == frame.topLeft()) return;
+    view.placedAt = centred;
+    widget->move(centred);
+    ReadGeometry(model, widget);
 }
 
 void QtBackend::Show(Window& w) {

@@ -95,8 +95,8 @@ class QtBackend : public Backend {
         std::function<void()> unload;
         QPointer<QWidget> widget;
         QEventLoop* modalLoop = nullptr;
-        bool centre = false; // placed by default: centred again once its frame is known
-        QPoint placedAt;     // where it was put before its first show
+        bool centre = false; // placed by default: centred by its frame until first painted
+        QPoint placedAt;     // where the backend last put it
     };
     struct Watch {
         const Surface* surface;
@@ -112,6 +112,9 @@ class QtBackend : public Backend {
     // Creates the window if needed and shows it; nullptr if it went away.
     QWidget* Shown(Window& model, View& view, bool modal);
     void ApplyGeometry(Window& model, QWidget* widget);
+    // While the window waits to be centred: centred on the screen by its
+    // outer frame as now known.
+    void CentreByFrame(Window& model, View& view, QWidget* widget);
     void ReadGeometry(Window& model, const QWidget* widget);
     void ClosedByUser(Window& model);
     void Hidden(Window& model);

@@ -136,6 +136,30 @@ TEST_F(BackendTest, GeometryIsKeptInStep) {
     EXPECT_EQ(Widget()->frameGeometry().topLeft(), QPoint(-50, 7));
 }
 
+// A window's decorations are known only once it is on the screen, and on some
+// window systems only after the show has returned: a frame that grows then,
+// before anything is painted, is centred again by its new outer size.
+TEST_F(BackendTest, AFrameThatGrowsBeforeTheFirstPaintIsCentredAgain) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    auto centred = [&](const QRect& frame) {
+        return QPoint(screen.left() + (screen.width() - frame.width()) / 2,
+                      screen.top() + (screen.height() - frame.height()) / 2);
+    };
+    backend->Show(win);
+    Widget()->resize(260, 140); // as if the decorations had just become known
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Widget()->frameGeometry().topLeft(), centred(Widget()->frameGeometry()));
+    EXPECT_EQ(QPoint(win.Left, win.Top), Widget()->frameGeometry().topLeft());
+    EXPECT_EQ(win.Width, Widget()->frameGeometry().width());
+
+    // Once painted, the window stays where it is.
+    QTest::qWait(20);
+    const QPoint placed = Widget()->frameGeometry().topLeft();
+    Widget()->resize(300, 160);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Widget()->frameGeometry().topLeft(), placed);
+}
+
 TEST_F(BackendTest, AViewThatPlacesItselfOnShowingKeepsItsPlace) {
     struct SelfPlacing : QWidget {
         void showEvent(QShowEvent*) override { move(5, 6); }
