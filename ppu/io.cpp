@@ -173,9 +173,9 @@ void NES_Write(int32_t address, int16_t value) {
 
 // Program ROM is tested second: immediate operands are read through here too.
 int16_t NES_Read(int32_t address) {
+    const int32_t index = NES_MemoryIndex(address);
+    if (index >= 0) return CPU_Memory[index];
     const uint32_t a = static_cast<uint32_t>(address); // negative addresses match nothing
-    if (a < 0x2000) return CPU_Memory[a & 0x07FF];
-    if (a - 0x5000 <= 0xFFFF - 0x5000) return CPU_Memory[a];
     if (a < 0x4000) return static_cast<int16_t>(ReadRegister(a & 7));
     if (a == 0x4016) return static_cast<int16_t>(ReadJoypad());
     return 0;
