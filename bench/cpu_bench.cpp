@@ -1,9 +1,15 @@
 // Emulated instructions per second of CPU_Run on the real memory map, run in
-// 688-cycle bands with the overrun carried as the frame loop carries it.
+// 688-cycle bands with the overrun carried as the frame loop carries it, and
+// the host clock ticks and core cycles that each instruction takes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <initializer_list>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 #include "cpu/cpu.h"
 
@@ -62,19 +68,64 @@ double InstructionsPerCycle() {
     return static_cast<double>(steps) / static_cast<double>(cycles);
 }
 
+// The host's time-stamp counter, read in the same run as the emulated
+// instructions are counted: host clock ticks per emulated instruction
+// without a profiler (virtual machines often have no cycle counter).
+uint64_t Ticks() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+// Host core cycles per tick: a chain of dependent additions, one cycle
+// each, timed with the same counter. 0 where it cannot be measured.
+double CoreCyclesPerTick() {
+#if defined(__x86_64__)
+    const uint64_t rounds = 20000000;
+    uint64_t best = ~uint64_t{0};
+    for (int k = 0; k < 5; ++k) {
+        uint64_t n = rounds, x = 0;
+        const uint64_t start = Ticks();
+        asm volatile("1:\n\t"
+                     "add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\t"
+                     "add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\t"
+                     "add $1, %0\n\tadd $1, %0\n\t"
+                     "dec %1\n\tjnz 1b"
+                     : "+r"(x), "+r"(n));
+        best = std::min(best, Ticks() - start);
+    }
+    return 10.0 * static_cast<double>(rounds) / static_cast<double>(best);
+#else
+    return 0;
+#endif
+}
+
 void BM_CpuRunBands(benchmark::State& state) {
     const double perCycle = InstructionsPerCycle();
     LoadProgram();
     int16_t carry = 0;
     long cycles = 0;
+    const auto wallStart = std::chrono::steady_clock::now();
+    const uint64_t tickStart = Ticks();
     for (auto _ : state) {
         const int16_t target = static_cast<int16_t>(carry + 688);
         carry = CPU_Run(target);
         cycles += target - carry;
     }
+    const uint64_t ticks = Ticks() - tickStart;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     benchmark::DoNotOptimize(CPU_A);
-    state.counters["instructions"] =
-        benchmark::Counter(static_cast<double>(cycles) * perCycle, benchmark::Counter::kIsRate);
+    const double instructions = static_cast<double>(cycles) * perCycle;
+    state.counters["ticks_per_instruction"] = static_cast<double>(ticks) / instructions;
+    state.counters["tick_GHz"] = static_cast<double>(ticks) / seconds / 1e9;
+    const double perTick = CoreCyclesPerTick();
+    state.counters["core_GHz"] = perTick * static_cast<double>(ticks) / seconds / 1e9;
+    state.counters["core_cycles_per_instruction"] =
+        perTick * static_cast<double>(ticks) / instructions;
+    state.counters["instructions"] = benchmark::Counter(instructions, benchmark::Counter::kIsRate);
     state.counters["cycles"] =
         benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
 }

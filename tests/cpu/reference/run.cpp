@@ -1,3 +1,5 @@
+// The executor as it was before it dispatched once per instruction (see
+// run.h), unchanged but for its name and namespace.
 #include "cpu/cpu.h"
 
 #include "cpu/internal.h"
