@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,9 @@ inline std::string Difference(const CpuState& p, const CpuState& q) {
     field("EffAddr", p.address, q.address);
     if (out.tellp() != 0) return out.str();
     if (p.memory.size() != q.memory.size()) return "one state has no memory";
+    if (p.memory.empty() ||
+        std::memcmp(p.memory.data(), q.memory.data(), p.memory.size() * sizeof p.memory[0]) == 0)
+        return "";
     const auto at = std::mismatch(p.memory.begin(), p.memory.end(), q.memory.begin());
     if (at.first != p.memory.end())
         out << "CPU_Memory[$" << (at.first - p.memory.begin()) << "]: $" << *at.first
