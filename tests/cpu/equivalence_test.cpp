@@ -31,6 +31,7 @@ struct Outcome {
     std::vector<CpuState> states;
     std::vector<BusAccess> bus;
     std::vector<std::string> messages;
+    std::vector<CpuState> seen; // by the write hook, inside each NES_Write
 };
 
 class EquivalenceTest : public CpuTest {
@@ -55,6 +56,7 @@ class EquivalenceTest : public CpuTest {
         OnBusWrite = [] { Current->OnWrite(); };
         Current = this;
         Outcome o;
+        seen = &o.seen;
         int carry = 0;
         for (size_t k = 0; k < targets.size(); ++k) {
             const int t = targets[k];
@@ -79,6 +81,7 @@ class EquivalenceTest : public CpuTest {
     }
 
     void OnWrite() {
+        seen->push_back(CpuState::Take(false));
         const int n = ++writes;
         const BusAccess& last = BusLog.back();
         if (hookKind == Hook::Dma && (last.address & 0xFF) == 0x14)
@@ -99,6 +102,10 @@ class EquivalenceTest : public CpuTest {
         for (size_t k = 0; k < want.states.size(); ++k)
             ASSERT_EQ(equivalence::Difference(want.states[k], got.states[k]), "")
                 << "after run " << k;
+        ASSERT_EQ(want.seen.size(), got.seen.size());
+        for (size_t k = 0; k < want.seen.size(); ++k)
+            ASSERT_EQ(equivalence::Difference(want.seen[k], got.seen[k]), "")
+                << "inside write " << k;
         EXPECT_EQ(want.results, got.results);
         EXPECT_EQ(want.messages, got.messages);
         ASSERT_EQ(want.bus.size(), got.bus.size());
@@ -110,6 +117,7 @@ class EquivalenceTest : public CpuTest {
     HeadlessBackend backend;
     int writes = 0;
     Hook hookKind = Hook::None;
+    std::vector<CpuState>* seen = nullptr;
 };
 
 TEST_F(EquivalenceTest, RandomProgramsRunAsTheReferenceRuns) {

@@ -54,6 +54,7 @@ struct Outcome {
     std::vector<CpuState> cpu;
     std::vector<MapState> map;
     std::vector<std::string> messages;
+    std::vector<CpuState> seen; // by the command inside each rebuild's pump
     int pumps = 0;
 };
 
@@ -73,15 +74,16 @@ class MapEquivalenceTest : public ::testing::Test {
         map.Restore();
         backend.messages.clear();
         backend.pumps = 0;
+        Outcome o;
         int pumps = 0;
         // Every other rebuild's pump runs a Reset that enters the loop again.
-        backend.onPump = [&pumps] {
+        backend.onPump = [&pumps, &o] {
+            o.seen.push_back(CpuState::Take(false));
             if (++pumps % 2 == 0) return;
             CPU_Reset();
             Pad_Buttons = static_cast<uint8_t>(Pad_Buttons ^ 0x09);
             CPU_Cycles = static_cast<int16_t>(CPU_Cycles + 16384);
         };
-        Outcome o;
         int carry = 0;
         for (int k = 0; k < bands; ++k) {
             try {
@@ -141,6 +143,9 @@ TEST_F(MapEquivalenceTest, RandomProgramsRunAsTheReferenceRuns) {
             ASSERT_EQ(equivalence::Difference(want.cpu[k], got.cpu[k]), "") << "after band " << k;
             ASSERT_TRUE(want.map[k] == got.map[k]) << "picture-unit state after band " << k;
         }
+        ASSERT_EQ(want.seen.size(), got.seen.size());
+        for (size_t k = 0; k < want.seen.size(); ++k)
+            ASSERT_EQ(equivalence::Difference(want.seen[k], got.seen[k]), "") << "in pump " << k;
         EXPECT_EQ(want.results, got.results);
         EXPECT_EQ(want.messages, got.messages);
         EXPECT_EQ(want.pumps, got.pumps);
