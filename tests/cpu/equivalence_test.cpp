@@ -43,9 +43,10 @@ class EquivalenceTest : public CpuTest {
     }
     void TearDown() override { SetBackend(nullptr); }
 
-    // Runs `targets` in turn as the frame loop would, each band's target
-    // carrying the previous result; a run that ends the program is recorded
-    // and the next one goes on from the state it left.
+    // Runs `targets` in turn; 688 stands for a band, whose target carries the
+    // previous result as the frame loop's does, anything else is the target
+    // itself. A run that ends the program is recorded and the next one goes
+    // on from the state it left.
     Outcome RunAll(int16_t (*run)(int16_t), const CpuState& start, Hook hook,
                    const std::vector<int>& targets) {
         start.Restore();
