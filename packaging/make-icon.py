@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the program's icon, a cartridge with a Q on its label, as pixel art:
-quillaro.svg (scalable) and quillaro-128.png, both from the one grid below.
-Run it after changing the grid and commit what it writes."""
+quillaro.svg (scalable) and icons/quillaro-N.png at 16, 32, 64 and 128
+pixels, all from the one grid below. The desktop's launcher and the program's
+windows use these same files. Run it after changing the grid and commit what
+it writes."""
 import struct
 import zlib
 from pathlib import Path
@@ -75,4 +77,6 @@ def png(scale):
 
 here = Path(__file__).resolve().parent
 (here / "quillaro.svg").write_text(svg())
-(here / "quillaro-128.png").write_bytes(png(8))
+(here / "icons").mkdir(exist_ok=True)
+for scale in (1, 2, 4, 8):
+    (here / "icons" / f"quillaro-{16 * scale}.png").write_bytes(png(scale))

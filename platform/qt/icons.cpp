@@ -54,18 +54,13 @@ void DrawJoypad(QPainter& p, const QColor& body, const QColor& edge, const QColo
 
 } // namespace
 
+// The same pictures as the launcher's (packaging/icons, drawn by
+// packaging/make-icon.py), so that the window and the menu entry match.
 QIcon AppIcon() {
     QIcon icon;
-    for (int size : {16, 32, 64}) {
-        QPixmap pix(size, size);
-        pix.fill(Qt::transparent);
-        QPainter p(&pix);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 32.0, size / 32.0);
-        DrawJoypad(p, QColor(200, 200, 205), QColor(40, 40, 40), QColor(30, 30, 30),
-                   QColor(200, 30, 40));
-        icon.addPixmap(pix);
-    }
+    for (int size : {16, 32, 64, 128})
+        icon.addFile(QStringLiteral(":/quillaro/icons/quillaro-%1.png").arg(size),
+                     QSize(size, size));
     return icon;
 }
 

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -36,6 +38,23 @@ TEST_F(MainWindowTest, WindowFrameAndClientArea) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_NEAR(outer.center().x(), screen.center().x(), 1);
     EXPECT_NEAR(outer.center().y(), screen.center().y(), 1);
+}
+
+// The launcher shows packaging/icons (installed as the hicolor theme's
+// quillaro.png); the window must show the same picture at every size.
+TEST_F(MainWindowTest, WindowIconIsTheLaunchersPicture) {
+    const QIcon icon = window->windowIcon();
+    for (int size : {16, 32, 64, 128}) {
+        SCOPED_TRACE(size);
+        const QString file =
+            QStringLiteral(QUILLARO_SOURCE_DIR "/packaging/icons/quillaro-%1.png").arg(size);
+        const QImage launcher = QImage(file).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(launcher.isNull()) << file.toStdString();
+        const QImage shown =
+            icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown.size(), launcher.size());
+        EXPECT_TRUE(shown == launcher);
+    }
 }
 
 TEST_F(MainWindowTest, ScreenSitsInItsSunkenFrame) {
