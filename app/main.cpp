@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QGuiApplication::setDesktopFileName("org.quillaro.Quillaro");
+    QGuiApplication::setDesktopFileName("org.quillaro.quillaro");
     QApplication::setApplicationName("Quillaro");
 
     QtBackend backend;

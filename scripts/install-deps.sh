@@ -1,25 +1,53 @@
 #!/usr/bin/env bash
-# Installs everything Quillaro needs to build and test, from Debian's packages.
-# Safe to run again: apt-get skips what is already there.
+# Installs from Debian's packages what Quillaro needs, in one of two sets:
+#
+#   install-deps.sh run    building and running the desktop program (scripts/run.sh)
+#   install-deps.sh test   that and the test suite, benchmarks, sanitizer and
+#                          fuzzing builds and the package checks (scripts/test.sh,
+#                          .ci/run); the default
+#
+# Safe to run again: only what is missing is installed.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ make pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
-  cc65 zlib1g-dev
-  clang libclang-rt-14-dev
+# Building and running the desktop program.
+run_packages=(
+  cmake ninja-build g++ pkg-config
+  # Qt 6 Widgets, and the keyboard library its CMake files look for
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+  # the demo cartridge is assembled from tests/roms (ca65, ld65)
+  cc65
+  # quillaro-run writes PNG files
+  zlib1g-dev
+  # Help opens readme.txt with xdg-open
   xdg-utils
-  # hardening and packaging checks (.ci/run)
-  valgrind desktop-file-utils appstream dpkg-dev file
 )
+
+# The tests and everything CI runs, on top of the run set.
+test_packages=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # a font for the Qt tests on the offscreen platform
+  fonts-dejavu-core
+  # the libFuzzer harnesses and the core under valgrind
+  clang libclang-rt-14-dev valgrind
+  # the desktop entry, AppStream data and the Debian package
+  desktop-file-utils appstream dpkg-dev file lintian
+)
+
+case "${1:-test}" in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+  echo "usage: install-deps.sh [run|test]" >&2
+  exit 2
+  ;;
+esac
 
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
 elif command -v sudo >/dev/null 2>&1; then
   as_root=(sudo)
 else
-  echo "install-deps: run as root or install sudo" >&2
+  echo "install-deps: run as root, or install sudo and allow this user to use it" >&2
   exit 1
 fi
 
@@ -29,7 +57,10 @@ for p in "${packages[@]}"; do
 done
 
 if [ "${#missing[@]}" -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  "${as_root[@]}" apt-get update -q
-  "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  echo "install-deps: installing ${missing[*]}"
+  # sudo resets the environment, so the front end is set on the far side:
+  # apt never stops to ask, also on a terminal.
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

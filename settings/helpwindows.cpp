@@ -21,7 +21,7 @@ AcercaDeWindow::AcercaDeWindow()
       Label2("E-mail: see the project page\n"
              "IM number: \n"
              "Chat channel: #quillaro (see the project page)"),
-      Label4("https://quillaro.example") {
+      Label4("No home page yet: see readme.txt") {
     Boton_Cerrar.Click = AcercaDe_Boton_Cerrar_Click;
 }
 

@@ -14,36 +14,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The programs' folder below the prefix, as installed (games).
+const fs::path kPrograms = QUILLARO_INSTALL_BINDIR;
+
 TEST(InstallLayout, ShippedFilesBesideTheProgramOrInTheDataFolder) {
     struct Row {
         const char* what;
         bool beside, installed;
-        const char* expected; // relative to the prefix
+        fs::path expected; // relative to the prefix
     };
     const Row rows[] = {
-        {"build tree", true, false, "bin/readme.txt"},
+        {"build tree", true, false, kPrograms / "readme.txt"},
         {"installed", false, true, "share/quillaro/readme.txt"},
-        {"both: the one beside wins", true, true, "bin/readme.txt"},
-        {"neither: the path beside", false, false, "bin/readme.txt"},
+        {"both: the one beside wins", true, true, kPrograms / "readme.txt"},
+        {"neither: the path beside", false, false, kPrograms / "readme.txt"},
     };
     const fs::path prefix =
         fs::temp_directory_path() / ("quillaro-layout-" + std::to_string(getpid()));
     HeadlessBackend backend;
-    backend.folder = (prefix / "bin").string();
+    backend.folder = (prefix / kPrograms).string();
     SetBackend(&backend);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         fs::remove_all(prefix);
-        const fs::path data = prefix / "bin" / QUILLARO_DATA_FROM_BIN;
-        fs::create_directories(prefix / "bin");
+        const fs::path data = prefix / kPrograms / QUILLARO_DATA_FROM_BIN;
+        fs::create_directories(prefix / kPrograms);
         fs::create_directories(data);
-        if (r.beside) std::ofstream(prefix / "bin/readme.txt") << "beside";
+        if (r.beside) std::ofstream(prefix / kPrograms / "readme.txt") << "beside";
         if (r.installed) std::ofstream(data / "readme.txt") << "installed";
         EXPECT_EQ(fs::weakly_canonical(ProgramFile("readme.txt")),
                   fs::weakly_canonical(prefix / r.expected));
     }
     // A folder ships too: the demo cartridge's.
-    fs::create_directories(prefix / "bin" / QUILLARO_DATA_FROM_BIN / "roms");
+    fs::create_directories(prefix / kPrograms / QUILLARO_DATA_FROM_BIN / "roms");
     EXPECT_EQ(fs::weakly_canonical(ProgramFile("roms")),
               fs::weakly_canonical(prefix / "share/quillaro/roms"));
     SetBackend(nullptr);

@@ -151,6 +151,9 @@ TEST_F(HelpViewsTest, AboutMirrorsItsModel) {
     for (const auto& [name, model] : labels) {
         EXPECT_EQ(LabelText(w, name).toStdString(), model->Caption()) << name;
         EXPECT_FALSE(model->Caption().empty()) << name;
+        // No made-up address: the reserved names are for examples only.
+        for (const char* reserved : {".example", ".invalid", ".test"})
+            EXPECT_EQ(model->Caption().find(reserved), std::string::npos) << name;
     }
     auto* banner = w->findChild<QLabel*>("Image1");
     ASSERT_NE(banner, nullptr);
