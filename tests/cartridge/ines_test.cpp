@@ -248,7 +248,7 @@ TEST_F(ReaderTest, OpenPathTakesPrecedence) {
 }
 
 TEST(PublicImages, ReadAsOneBankCartridges) {
-    const std::filesystem::path folder = "/work/shared/roms";
+    const std::filesystem::path folder = QUILLARO_PUBLIC_ROMS;
     if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no public images here";
     int read = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
