@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The programs' folder below the prefix, as installed (games).
-const fs::path kPrograms = QUILLARO_INSTALL_BINDIR;
+const fs::path kPrograms = QUILLARO_INSTALL_PROGRAMDIR;
 
 TEST(InstallLayout, ShippedFilesBesideTheProgramOrInTheDataFolder) {
     struct Row {

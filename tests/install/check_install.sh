@@ -20,7 +20,7 @@ rm -f "$prefix.log"
 for exe in quillaro quillaro-run; do
   [ -x "$prefix/$programs/$exe" ] || fail "$programs/$exe is missing"
 done
-[ ! -e "$prefix/bin" ] || fail "bin/ was installed: $(ls "$prefix/bin")"
+[ "$programs" = bin ] || [ ! -e "$prefix/bin" ] || fail "bin/ was installed: $(ls "$prefix/bin")"
 
 # What the program looks up relative to its own folder is where it was put.
 data=$prefix/$programs/$data_from_programs
