@@ -14,12 +14,12 @@ void StopUnlisted(int opcode) {
     MsgBox(std::string("Oh my god ! O opcode: ") + hex +
                " tipo, ainda não foi reconhecido/emulado, e não funciona ...",
            kAppTitle, MsgIcon::None);
-    EndProgram();
+    EndProgram(kExitOnMessage);
 }
 
 void StopDecimal(const char* text) {
     MsgBox(text, kAppTitle, MsgIcon::None);
-    EndProgram();
+    EndProgram(kExitOnMessage);
 }
 
 } // namespace cpu

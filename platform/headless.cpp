@@ -22,10 +22,10 @@ void HeadlessBackend::MessageBox(const std::string& text, const std::string& cap
     messages.push_back({text, caption, icon});
 }
 
-void HeadlessBackend::EndProgram() {
+void HeadlessBackend::EndProgram(int status) {
     if (endHook) endHook();
     std::fflush(nullptr);
-    std::_Exit(exitCode);
+    std::_Exit(status != 0 && exitCode != 0 ? exitCode : status);
 }
 
 void HeadlessBackend::ShowModal(Window& w) {

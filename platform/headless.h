@@ -24,7 +24,7 @@ class HeadlessBackend : public Backend {
 
     void PumpEvents() override;
     void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) override;
-    [[noreturn]] void EndProgram() override;
+    [[noreturn]] void EndProgram(int status) override;
     std::string ProgramFolder() override { return folder; }
     void OpenTextViewer(const std::string& path, std::function<void()> failed) override {
         opened.push_back(path);
@@ -45,7 +45,9 @@ class HeadlessBackend : public Backend {
     // Plays the user's part while a window is shown modally; it should end
     // by hiding the window (w.Visible = false), as a button would.
     std::function<void(Window&)> onModal;
-    // Runs when the program ends; if it returns, the process exits with exitCode.
+    // Runs when the program ends; if it returns, the process exits with the
+    // status EndProgram was given, or with exitCode for an end on a message
+    // when that is set.
     std::function<void()> endHook;
     int exitCode = 0;
 

@@ -12,21 +12,31 @@ HeadlessBackend& BuiltIn() {
     return backend;
 }
 Backend* current = nullptr;
-}  // namespace
+} // namespace
 
-Backend& CurrentBackend() { return current ? *current : BuiltIn(); }
-void SetBackend(Backend* backend) { current = backend; }
+Backend& CurrentBackend() {
+    return current ? *current : BuiltIn();
+}
+void SetBackend(Backend* backend) {
+    current = backend;
+}
 
-void PumpEvents() { CurrentBackend().PumpEvents(); }
-void WaitEvents() { CurrentBackend().WaitEvents(); }
+void PumpEvents() {
+    CurrentBackend().PumpEvents();
+}
+void WaitEvents() {
+    CurrentBackend().WaitEvents();
+}
 void MsgBox(const std::string& text, const std::string& caption, MsgIcon icon) {
     CurrentBackend().MessageBox(text, caption, icon);
 }
-void EndProgram() {
-    CurrentBackend().EndProgram();
-    std::abort();  // a backend's EndProgram never returns; this keeps that promise
+void EndProgram(int status) {
+    CurrentBackend().EndProgram(status);
+    std::abort(); // a backend's EndProgram never returns; this keeps that promise
 }
-std::string ProgramFolder() { return CurrentBackend().ProgramFolder(); }
+std::string ProgramFolder() {
+    return CurrentBackend().ProgramFolder();
+}
 
 // The build sets this from the install layout, e.g. "../share/quillaro".
 #ifndef QUILLARO_DATA_FROM_BIN

@@ -23,8 +23,10 @@ class Backend {
     // Modal box with one OK button; returns when the user has closed it.
     virtual void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) = 0;
 
-    // Ends the program at once: no further event runs, nothing is saved.
-    [[noreturn]] virtual void EndProgram() = 0;
+    // Ends the program at once: no further event runs, nothing is saved. The
+    // status is the process's exit status: 0 for an end the user asked for,
+    // kExitOnMessage after a message that ends the program.
+    [[noreturn]] virtual void EndProgram(int status) = 0;
 
     // The folder that holds the program, without a trailing separator.
     virtual std::string ProgramFolder() = 0;
@@ -53,7 +55,10 @@ void WaitEvents();
 inline constexpr const char* kAppTitle = "Quillaro";
 void MsgBox(const std::string& text, const std::string& caption = kAppTitle,
             MsgIcon icon = MsgIcon::None);
-[[noreturn]] void EndProgram();
+// The exit status of an end on an error message ("Errr in INI File", a
+// processor fault).
+inline constexpr int kExitOnMessage = 1;
+[[noreturn]] void EndProgram(int status = 0);
 std::string ProgramFolder();
 // A file the program ships, such as "readme.txt": the one beside the program
 // when it is there, else the installed copy in the data folder (share/quillaro

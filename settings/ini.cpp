@@ -16,23 +16,36 @@
 // Every call goes to the file. A write builds the whole new text, writes it to
 // a temporary file beside the settings file, syncs it and renames it over the
 // old one, so the old file is either replaced whole or left byte-identical.
-// Lines the write does not touch keep their text and line ends.
+// Lines the write does not touch keep their text and line ends. Two copies of
+// the program take turns on the folder's lock for the whole read-modify-write,
+// so neither loses the other's change; the temporary file of a copy killed
+// mid-write is removed by the next write or start.
+//
+// A file is read only up to 16 MiB, and in memory only as its text: no record
+// is kept per line. A write whose result would pass that size is refused, so
+// that no write makes a file the next start could not read.
 //
 // Where the file lives is decided at every call, like everything else here:
 // a program folder that becomes read-only sends the next write to the user's
-// configuration folder instead of failing silently.
+// configuration folder instead of failing silently. While the user has no
+// file there, reads take the one beside the program, and the first write
+// starts the user's file from it.
 #include "settings/ini.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
-#include <vector>
 
 #include "platform/system.h"
 
@@ -103,90 +116,140 @@ Line ClassifyLine(std::string_view text, std::string_view end) {
     return line;
 }
 
-// The parsed file. The views point into `text`, which must outlive it.
-struct Parsed {
-    bool bom = false;
-    std::vector<Line> lines;
-};
-
-Parsed Parse(std::string_view text) {
-    Parsed p;
-    if (text.substr(0, kBom.size()) == kBom) {
-        p.bom = true;
-        text.remove_prefix(kBom.size());
-    }
-    while (!text.empty()) {
-        size_t nl = text.find('\n');
-        std::string_view raw = nl == std::string_view::npos ? text : text.substr(0, nl);
-        std::string_view body = raw;
+// Calls f(index, line) for every line of the file, the byte-order mark
+// skipped, until f returns false. Nothing is stored per line, so that memory
+// stays the size of the text whatever the file is made of (16 MiB of line
+// feeds are 16 million lines).
+template <typename F> void ForEachLine(std::string_view text, F&& f) {
+    if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+    for (size_t index = 0; !text.empty(); ++index) {
+        const size_t nl = text.find('\n');
+        std::string_view body = nl == std::string_view::npos ? text : text.substr(0, nl);
         std::string_view end;
         if (nl != std::string_view::npos) {
-            bool cr = !body.empty() && body.back() == '\r';
+            const bool cr = !body.empty() && body.back() == '\r';
             if (cr) body.remove_suffix(1);
             end = text.substr(body.size(), cr ? 2 : 1);
         }
-        p.lines.push_back(ClassifyLine(body, end));
+        if (!f(index, ClassifyLine(body, end))) return;
         text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
     }
-    return p;
 }
 
-// Index of the first entry named `key` in any section named `section`, or -1.
-long FindEntry(const Parsed& p, std::string_view section, std::string_view key) {
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// What a write needs to know before it copies the file: the first entry named
+// `key` in a section named `section` (`hit`); else where a new key of that
+// section goes (`insertAt`: after the last entry of the first section of that
+// name, or after its header when it has none); the line end the file uses;
+// and the last line, when it has no line end.
+struct Survey {
+    size_t hit = kNone;
+    size_t insertAt = kNone;
+    std::string_view nl = "\n";
+    bool sawEnd = false;
+    bool lastHasNoEnd = false;
+    Line last;
+};
+
+Survey SurveyFile(std::string_view text, std::string_view section, std::string_view key) {
+    Survey s;
     bool inSection = false;
-    for (size_t i = 0; i < p.lines.size(); ++i) {
-        const Line& line = p.lines[i];
+    bool firstSectionDone = false;
+    ForEachLine(text, [&](size_t i, const Line& line) {
+        if (!s.sawEnd && !line.end.empty()) {
+            s.nl = line.end;
+            s.sawEnd = true;
+        }
+        if (line.kind == LineKind::Section) {
+            inSection = SameName(line.name, section);
+            if (s.insertAt != kNone) firstSectionDone = true;
+            if (inSection && s.insertAt == kNone) s.insertAt = i;
+        } else if (inSection && line.kind == LineKind::Entry) {
+            if (s.hit == kNone && SameName(line.name, key)) s.hit = i;
+            if (!firstSectionDone) s.insertAt = i;
+        }
+        s.last = line;
+        s.lastHasNoEnd = line.end.empty();
+        return true;
+    });
+    return s;
+}
+
+// The value of the first entry named `key` in any section named `section`.
+std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
+                                          std::string_view key) {
+    std::optional<std::string_view> value;
+    bool inSection = false;
+    ForEachLine(text, [&](size_t, const Line& line) {
         if (line.kind == LineKind::Section)
             inSection = SameName(line.name, section);
         else if (inSection && line.kind == LineKind::Entry && SameName(line.name, key))
-            return static_cast<long>(i);
-    }
-    return -1;
+            value = line.value;
+        return !value;
+    });
+    return value;
 }
 
-// Where a new key of `section` goes: after the last entry of the first section
-// of that name, or after its header when it has none; -1 when it is missing.
-// Comments and blank lines at the end of a section stay with what follows.
-long InsertPoint(const Parsed& p, std::string_view section) {
-    long at = -1;
-    for (size_t i = 0; i < p.lines.size(); ++i) {
-        const Line& line = p.lines[i];
-        if (line.kind == LineKind::Section) {
-            if (at >= 0) break;
-            if (SameName(line.name, section)) at = static_cast<long>(i);
-        } else if (at >= 0 && line.kind == LineKind::Entry) {
-            at = static_cast<long>(i);
-        }
-    }
-    return at;
+// Missing: no such file (or a folder on its path is no folder). Unreachable:
+// a folder on its path cannot be entered, so whether the file exists cannot
+// be told. Failed: the file exists and cannot be read, or is too large.
+enum class LoadResult { Loaded, Missing, Unreachable, Failed };
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-enum class LoadResult { Loaded, Missing, Failed };
-
-LoadResult LoadFile(const std::string& path, std::string& out) {
-    out.clear();
+bool Enterable(const std::string& folder) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? LoadResult::Missing : LoadResult::Failed;
-    if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) return LoadResult::Failed;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? LoadResult::Missing : LoadResult::Failed;
-    char buf[8192];
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           access(folder.c_str(), X_OK) == 0;
+}
+
+LoadResult OpenFailure(const std::string& path) {
+    if (errno == ENOENT || errno == ENOTDIR) return LoadResult::Missing;
+    return Enterable(FolderOf(path)) ? LoadResult::Failed : LoadResult::Unreachable;
+}
+
+// The whole file, read with a bound: opened without waiting (a named pipe put
+// in its place must not stop the program), checked to be a regular file on
+// the open descriptor, and sized once, so the memory taken is the file's size.
+LoadResult LoadFile(const std::string& path, std::string& out, struct stat* info = nullptr) {
+    out.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return OpenFailure(path);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+        close(fd);
+        return LoadResult::Failed;
+    }
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
     for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
+        // One byte more than the limit tells a file grown past it.
+        if (got == out.size()) {
+            if (out.size() >= static_cast<size_t>(kMaxFileBytes) + 1) break;
+            out.resize(std::min(out.size() + 8192, static_cast<size_t>(kMaxFileBytes) + 1));
+        }
+        const ssize_t n = read(fd, out.data() + got, out.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             close(fd);
+            out.clear();
             return LoadResult::Failed;
         }
         if (n == 0) break;
-        if (out.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxFileBytes)) {
-            close(fd);
-            return LoadResult::Failed;
-        }
-        out.append(buf, static_cast<size_t>(n));
+        got += static_cast<size_t>(n);
     }
     close(fd);
+    if (got > static_cast<size_t>(kMaxFileBytes)) {
+        out.clear();
+        return LoadResult::Failed;
+    }
+    out.resize(got);
+    if (info) *info = st;
     return LoadResult::Loaded;
 }
 
@@ -223,43 +286,35 @@ std::string_view EndAfter(const Line& line, std::string_view nl) {
 
 std::string Rewrite(std::string_view old, const std::string& section, const std::string& key,
                     const std::string& value) {
-    Parsed p = Parse(old);
-    // New lines take the line end the file already uses.
-    std::string_view nl = "\n";
-    for (const Line& line : p.lines)
-        if (!line.end.empty()) {
-            nl = line.end;
-            break;
-        }
-    long hit = FindEntry(p, section, key);
-    long insertAt = hit < 0 ? InsertPoint(p, section) : -1;
+    const Survey s = SurveyFile(old, section, key);
+    const size_t insertAt = s.hit == kNone ? s.insertAt : kNone;
 
     std::string out;
     out.reserve(old.size() + section.size() + key.size() + value.size() + 8);
-    if (p.bom) out += kBom;
-    for (size_t i = 0; i < p.lines.size(); ++i) {
-        const Line& line = p.lines[i];
-        if (static_cast<long>(i) == hit) {
+    if (old.substr(0, kBom.size()) == kBom) out += kBom;
+    ForEachLine(old, [&](size_t i, const Line& line) {
+        if (i == s.hit) {
             // Keep whatever stood before the value ("key = "), replace the rest.
             out += line.text.substr(0, static_cast<size_t>(line.value.data() - line.text.data()));
             out += value;
             out += line.end;
-        } else if (static_cast<long>(i) == insertAt) {
+        } else if (i == insertAt) {
             out += line.text;
-            out += EndAfter(line, nl);
+            out += EndAfter(line, s.nl);
             out += key + '=' + value;
             out += line.end;
         } else {
             out += line.text;
             out += line.end;
         }
-    }
-    if (hit < 0 && insertAt < 0) {
-        if (!p.lines.empty() && p.lines.back().end.empty()) out += EndAfter(p.lines.back(), nl);
+        return true;
+    });
+    if (s.hit == kNone && insertAt == kNone) {
+        if (s.lastHasNoEnd) out += EndAfter(s.last, s.nl);
         out += '[' + section + ']';
-        out += nl;
+        out += s.nl;
         out += key + '=' + value;
-        out += nl;
+        out += s.nl;
     }
     return out;
 }
@@ -292,6 +347,164 @@ void MakeFolders(const std::string& folder) {
     } while (at != std::string::npos);
 }
 
+// The process's file-creation mask, read without changing it where the
+// system tells it (umask() itself can only be read by setting it).
+mode_t CurrentUmask() {
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// The settings folder locked against the other copies of the program for one
+// read-modify-write. The lock is the kernel's (flock on the folder itself, so
+// no lock file is left about): a copy that is killed while it holds it lets
+// go at once. A copy that is stopped holding it is waited for a short while
+// only; the write is then dropped, as any write that cannot be made is.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& folder) {
+        fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        for (int tries = 0; tries < 2000; ++tries) {
+            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                held_ = true;
+                return;
+            }
+            // A file system without flock (some network ones) gets no lock,
+            // and the write goes ahead unserialised, as before.
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                held_ = true;
+                return;
+            }
+            usleep(1000);
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) close(fd_); // releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool Held() const { return held_; }
+
+  private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+constexpr std::string_view kTempMark = ".partial-";
+
+// Whether `name` is one of the temporary files a write makes beside `file`:
+// the file's name, ".partial-" and the six letters and digits mkostemp adds.
+bool IsTempName(std::string_view name, std::string_view file) {
+    if (name.size() != file.size() + kTempMark.size() + 6) return false;
+    if (name.substr(0, file.size()) != file) return false;
+    if (name.substr(file.size(), kTempMark.size()) != kTempMark) return false;
+    for (char c : name.substr(file.size() + kTempMark.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// Removes the temporary files that a copy killed during a write left beside
+// `path`. Only called under the folder lock: a running copy has a temporary
+// file only while it holds that lock, so every one found is a leftover.
+// Only our own regular files of that exact name shape go.
+void RemoveLeftovers(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const std::string file = path.substr(path.rfind('/') + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    const int dfd = dirfd(dir);
+    while (const dirent* e = readdir(dir)) {
+        if (!IsTempName(e->d_name, file)) continue;
+        struct stat st {};
+        if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+        unlinkat(dfd, e->d_name, 0);
+    }
+    closedir(dir);
+}
+
+bool HasLeftovers(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const std::string file = path.substr(path.rfind('/') + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    bool found = false;
+    while (const dirent* e = readdir(dir))
+        if (IsTempName(e->d_name, file)) found = true;
+    closedir(dir);
+    return found;
+}
+
+// The path a symbolic link at `path` finally names (the link is kept and
+// written through); `path` itself when it is no link or cannot be resolved.
+std::string Resolved(const std::string& path) {
+    std::string p = path;
+    if (char* real = realpath(p.c_str(), nullptr)) {
+        p = real;
+        std::free(real);
+    }
+    return p;
+}
+
+// Said once per run when the user's settings folder cannot be entered.
+void SayUnreachable(const std::string& path) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::fprintf(stderr,
+                 "quillaro: cannot enter the settings folder %s; starting on the defaults, "
+                 "options will not be saved\n",
+                 FolderOf(path).c_str());
+}
+
+// The file beside the program, which an installed program reads while the
+// user has no file of their own (empty when that is where writes go anyway).
+std::string BesidePath() {
+    const std::string beside = ProgramFolder() + "/" + kIniFileName;
+    return beside == Ini_Path() ? std::string() : beside;
+}
+
+// The settings text as a read sees it: the user's file, or while there is
+// none, the one beside the program.
+LoadResult LoadSettings(std::string& text) {
+    const std::string path = Ini_Path();
+    LoadResult r = LoadFile(path, text);
+    if (r == LoadResult::Unreachable) SayUnreachable(path);
+    if (r == LoadResult::Missing || r == LoadResult::Unreachable) {
+        const std::string beside = BesidePath();
+        if (!beside.empty()) {
+            const LoadResult b = LoadFile(beside, text);
+            if (b == LoadResult::Loaded || b == LoadResult::Failed) return b;
+        }
+        return LoadResult::Missing;
+    }
+    return r;
+}
+
+// Once per run, at the first read (the start-up): temporary files that a
+// killed copy left are removed, unless another copy is writing just now.
+void CleanUpOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const std::string path = Resolved(Ini_Path());
+    if (!HasLeftovers(path)) return;
+    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) RemoveLeftovers(path);
+    close(fd);
+}
+
 } // namespace
 
 IniFileWriter Ini_FileWriter = WriteAllAndSync;
@@ -308,44 +521,56 @@ std::string Ini_Path() {
 }
 
 std::string Ini_Read(const std::string& section, const std::string& key) {
+    CleanUpOnce();
     std::string text;
-    LoadResult r = LoadFile(Ini_Path(), text);
+    const LoadResult r = LoadSettings(text);
     if (r == LoadResult::Failed) {
         MsgBox("Errr in INI File", kAppTitle);
-        EndProgram();
+        EndProgram(kExitOnMessage);
     }
-    if (r == LoadResult::Missing) return {};
-    Parsed p = Parse(text);
-    long i = FindEntry(p, section, key);
-    return i < 0 ? std::string() : std::string(p.lines[static_cast<size_t>(i)].value);
+    if (r != LoadResult::Loaded) return {};
+    const std::optional<std::string_view> value = FindValue(text, section, key);
+    return value ? std::string(*value) : std::string();
 }
 
 void Ini_Write(const std::string& section, const std::string& key, const std::string& value) {
     if (!Storable(section, key, value)) return;
-    std::string path = Ini_Path();
-    // Write through a symbolic link to the file it names, keeping the link.
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        path = real;
-        std::free(real);
-    }
-    std::string old;
-    LoadResult r = LoadFile(path, old);
-    if (r == LoadResult::Failed) return; // never replace a file we could not read
-    std::string text = Rewrite(old, section, key, value);
-    if (r == LoadResult::Loaded && text == old) return;
+    const std::string path = Resolved(Ini_Path());
+    const std::string dir = FolderOf(path);
+    struct stat dirInfo {};
+    if (stat(dir.c_str(), &dirInfo) != 0 && errno == ENOENT) MakeFolders(dir);
 
-    mode_t mode = 0644;
+    // Another copy's write between our read and our rename would be lost.
+    FolderLock lock(dir);
+    if (!lock.Held()) return;
+    RemoveLeftovers(path);
+
+    std::string old;
     struct stat st {};
-    if (r == LoadResult::Loaded && stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    LoadResult r = LoadFile(path, old, &st);
+    bool created = r == LoadResult::Missing;
+    if (created) {
+        // The first write of an installed program starts from the file
+        // beside it, so that nothing of that one is lost.
+        const std::string beside = BesidePath();
+        if (!beside.empty()) {
+            const LoadResult b = LoadFile(beside, old);
+            if (b == LoadResult::Failed || b == LoadResult::Unreachable) return;
+        }
+    }
+    if (r == LoadResult::Failed || r == LoadResult::Unreachable)
+        return; // never replace a file we could not read
+    std::string text = Rewrite(old, section, key, value);
+    // A file the next read would refuse must not be written.
+    if (text.size() > static_cast<size_t>(kMaxFileBytes)) return;
+    if (!created && text == old) return;
+
+    const mode_t mode = created ? (0666 & ~CurrentUmask()) : (st.st_mode & 07777);
     // The rename would replace a file that could not be written in place, one
     // the user made read-only included (root passes access() on those).
-    if (r == LoadResult::Loaded && (access(path.c_str(), W_OK) != 0 || (mode & 0222) == 0)) return;
+    if (!created && (access(path.c_str(), W_OK) != 0 || (mode & 0222) == 0)) return;
 
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    if (r == LoadResult::Missing && !dir.empty()) MakeFolders(dir);
-
-    std::string temp = path + ".XXXXXX";
+    std::string temp = path + std::string(kTempMark) + "XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return;
     bool ok = fchmod(fd, mode) == 0 && Ini_FileWriter(fd, text.data(), text.size());
@@ -356,7 +581,7 @@ void Ini_Write(const std::string& section, const std::string& key, const std::st
         return;
     }
     // Make the rename itself durable; failure here changes nothing already done.
-    int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         fsync(dfd);
         close(dfd);

@@ -7,17 +7,22 @@
 
 inline constexpr const char* kIniFileName = "quillaro.ini";
 
-// Beside the program when its folder is writable (a build tree, a portable
-// copy). An installed program's folder is not, and options written there would
-// be lost without a word, so the file is then the user's own
-// $XDG_CONFIG_HOME/quillaro/quillaro.ini (~/.config/quillaro/ by default),
-// whose folder the first write creates.
+// Where writes go: beside the program when its folder is writable (a build
+// tree, a portable copy). An installed program's folder is not, and options
+// written there would be lost without a word, so the file is then the user's
+// own $XDG_CONFIG_HOME/quillaro/quillaro.ini (~/.config/quillaro/ by
+// default), whose folder the first write creates. While that file does not
+// exist, reads take the one beside the program, and the first write starts
+// from it.
 std::string Ini_Path();
 // The stored value, or "" when the file, section or key is missing. A file
-// that exists but cannot be read shows "Errr in INI File" and ends the program.
+// that exists but cannot be read (or is over 16 MiB) shows "Errr in INI File"
+// and ends the program. A user's settings folder that cannot be entered reads
+// as no file, with one line on standard error.
 std::string Ini_Read(const std::string& section, const std::string& key);
 // Stores the value, creating what is missing. The file is replaced
-// atomically; a failed write leaves the old file as it was.
+// atomically; a failed write leaves the old file as it was, and so does a
+// write whose result would be larger than a read accepts.
 void Ini_Write(const std::string& section, const std::string& key, const std::string& value);
 
 // Writes the whole new text into the open temporary file and syncs it; false

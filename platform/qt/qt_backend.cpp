@@ -186,12 +186,12 @@ void QtBackend::MessageBox(const std::string& text, const std::string& caption, 
     box.exec();
 }
 
-void QtBackend::EndProgram() {
+void QtBackend::EndProgram(int status) {
     if (endHook) endHook();
     // No event may run any more, so the windows are not closed one by one:
     // they go with the process.
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(status);
 }
 
 std::string QtBackend::ProgramFolder() {

@@ -41,7 +41,7 @@ class QtBackend : public Backend {
     void PumpEvents() override;
     void WaitEvents() override;
     void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) override;
-    [[noreturn]] void EndProgram() override;
+    [[noreturn]] void EndProgram(int status) override;
     std::string ProgramFolder() override;
     void OpenTextViewer(const std::string& path, std::function<void()> failed) override;
     void ShowModal(Window& w) override;
