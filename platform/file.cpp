@@ -1,34 +1,63 @@
 #include "platform/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 bool RawFile::Open(const std::string& path) {
     Close();
     if (path.empty()) return false;
+    // Never waits: a named pipe or a device put where a file was clicked
+    // opens at once (and is refused below) instead of waiting for a writer.
+    // The path is opened once and everything after goes by the descriptor,
+    // so a name swapped meanwhile changes nothing.
+    fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) return false;
     struct stat st {};
-    // fopen succeeds on a directory on some systems; a directory is no image.
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    file_ = std::fopen(path.c_str(), "rb");
-    return file_ != nullptr;
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Close();
+        return false;
+    }
+    length_ = static_cast<int64_t>(st.st_size);
+    modified_ = st.st_mtim;
+    return true;
 }
 
 int64_t RawFile::Length() const {
-    if (!file_) return -1;
+    return fd_ < 0 ? -1 : length_;
+}
+
+bool RawFile::Unchanged() const {
     struct stat st {};
-    if (fstat(fileno(file_), &st) != 0) return -1;
-    return static_cast<int64_t>(st.st_size);
+    return fstat(fd_, &st) == 0 && static_cast<int64_t>(st.st_size) == length_ &&
+           st.st_mtim.tv_sec == modified_.tv_sec && st.st_mtim.tv_nsec == modified_.tv_nsec;
 }
 
 int64_t RawFile::Read(int64_t offset, void* dest, int64_t count) {
-    if (!file_ || offset < 0 || count < 0) return -1;
-    if (count == 0) return 0;
-    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return -1;
-    size_t got = std::fread(dest, 1, static_cast<size_t>(count), file_);
-    if (got < static_cast<size_t>(count) && std::ferror(file_)) return -1;
-    return static_cast<int64_t>(got);
+    if (fd_ < 0 || offset < 0 || count < 0) return -1;
+    // Only what the file held when it was opened is read.
+    const int64_t want = offset >= length_ ? 0 : std::min(count, length_ - offset);
+    auto* out = static_cast<unsigned char*>(dest);
+    int64_t got = 0;
+    while (got < want) {
+        const ssize_t n = pread(fd_, out + got, static_cast<size_t>(want - got),
+                                static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        // A read that would wait (EAGAIN) is a file that is not there to be
+        // read; one that ends early is a file that shrank.
+        if (n <= 0) return -1;
+        got += n;
+    }
+    // A file that grew or was rewritten while it was read is not the file
+    // whose length was taken.
+    if (!Unchanged()) return -1;
+    return got;
 }
 
 void RawFile::Close() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    length_ = 0;
 }

@@ -1,8 +1,10 @@
 // Reading a file as raw bytes: open, length, read N bytes at an offset, close.
 #pragma once
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 class RawFile {
@@ -12,16 +14,23 @@ class RawFile {
     RawFile(const RawFile&) = delete;
     RawFile& operator=(const RawFile&) = delete;
 
-    // False when the path is empty, missing, a directory or unreadable.
+    // False when the path is empty, missing, unreadable or anything but a
+    // regular file (a directory, a named pipe, a device). Never waits.
     bool Open(const std::string& path);
-    // The file's length in bytes, or -1 when it cannot be told.
+    // The file's length in bytes when it was opened, or -1 when not open.
     int64_t Length() const;
-    // Reads up to count bytes at offset into dest; returns the number read,
-    // or -1 on a read error. Bytes past the end of the file are not touched.
+    // Reads up to count bytes at offset into dest, never past the length
+    // taken at Open; returns the number read, or -1 on a read error, a read
+    // that would wait, or a file whose size or contents changed since Open.
+    // Bytes past the end of the file are not touched.
     int64_t Read(int64_t offset, void* dest, int64_t count);
     void Close();
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return fd_ >= 0; }
 
   private:
-    std::FILE* file_ = nullptr;
+    bool Unchanged() const;
+
+    int fd_ = -1;
+    int64_t length_ = 0;
+    timespec modified_{};
 };

@@ -1,7 +1,12 @@
 #include "tools/png.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,6 +46,87 @@ int Paeth(int a, int b, int c) {
     return pb <= pc ? b : c;
 }
 
+bool WriteAll(int fd, const unsigned char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Where a write to `path` lands: through any symbolic links to the path they
+// finally name, whether or not that exists yet. Empty when the links loop.
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<size_t>(n) >= target.size()) return {};
+        target.resize(static_cast<size_t>(n));
+        if (target.front() != '/') {
+            const size_t slash = path.rfind('/');
+            if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+        }
+        path = target;
+    }
+    return {};
+}
+
+mode_t CurrentUmask() {
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// Writes the file so that a failure never costs what was at the path: a
+// regular file (or none) is replaced by renaming a finished temporary file
+// from the same folder over it, and a failure removes only that temporary
+// file. Anything else that is given on purpose, a device or a pipe such as
+// /dev/stdout, is written as it is, and is never removed.
+bool WriteFileSafely(const std::string& given, const unsigned char* data, size_t size) {
+    struct stat st {};
+    if (stat(given.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) return false;
+        // A pipe with no reader fails at once instead of waiting for one.
+        const int fd = open(given.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return false;
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        const bool written = WriteAll(fd, data, size);
+        return (close(fd) == 0) && written;
+    }
+
+    const std::string path = FollowLinks(given);
+    if (path.empty()) return false;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string temp = folder + "/.quillaro-png-XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat old {};
+    const mode_t mode = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)
+                            ? (old.st_mode & 07777)
+                            : (0666 & ~CurrentUmask());
+    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data, size);
+    ok = (close(fd) == 0) && ok;
+    if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
 } // namespace
 
 bool Png_Write(const std::string& path, int width, int height, const uint32_t* pixels) {
@@ -76,15 +162,7 @@ bool Png_Write(const std::string& path, int width, int height, const uint32_t* p
     PutChunk(file, "IDAT", packed.data(), packedSize);
     PutChunk(file, "IEND", nullptr, 0);
 
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        std::remove(path.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileSafely(path, file.data(), file.size());
 }
 
 bool Png_Read(const std::string& path, PngImage& image, std::string& error) {

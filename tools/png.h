@@ -14,7 +14,9 @@ struct PngImage {
 };
 
 // Writes width x height pixels, row by row; false when the file cannot be
-// written (nothing is left at path then).
+// written. A file (or a symbolic link to one) at path is replaced whole or
+// left exactly as it was; a device or pipe at path is written to as it is.
+// Nothing at path is ever removed.
 bool Png_Write(const std::string& path, int width, int height, const uint32_t* pixels);
 
 // Reads an 8-bit RGB, non-interlaced PNG (any row filter). False, with a

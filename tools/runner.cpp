@@ -243,7 +243,9 @@ RunResult Run_Cartridge(const RunOptions& options) {
     CPU_BuildOpcodeTable();
 
     // What the browser records for a clicked file: the names in upper case,
-    // and the path that really names it.
+    // the folder's as an absolute path, and the path that really names it.
+    // That one is opened as given: a short relative name reaches a file
+    // whose absolute path is too long to be opened.
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path path = fs::absolute(fs::path(options.cartridge), ec);
@@ -251,7 +253,7 @@ RunResult Run_Cartridge(const RunOptions& options) {
     ROM_FileName = Upper(path.filename().string());
     ROM_Folder = Upper(path.parent_path().string());
     if (ROM_Folder.empty() || ROM_Folder.back() != '/') ROM_Folder += '/';
-    ROM_OpenPath = path.string();
+    ROM_OpenPath = options.cartridge;
 
     // The Load ROM command from its step 6 on.
     Pant[0].Clear();
