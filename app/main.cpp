@@ -1,13 +1,41 @@
 // The desktop program: the Qt backend installed, the main window shown (its
 // Load event is the start-up), then the window system's event loop.
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "frontend/mainwindow.h"
 #include "platform/qt/mainwindow_view.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/views.h"
 
+namespace {
+
+// Whether a window system can be reached, or a platform was chosen on
+// purpose (QT_QPA_PLATFORM, -platform); without one Qt aborts with advice
+// about reinstalling that does not apply.
+bool DisplayNamed(int argc, char** argv) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0 ||
+            std::strncmp(argv[i], "-platform=", 10) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (!DisplayNamed(argc, argv)) {
+        std::fputs("quillaro: a graphical display is needed (neither DISPLAY nor WAYLAND_DISPLAY "
+                   "is set)\n",
+                   stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName("org.quillaro.quillaro");
     QApplication::setApplicationName("Quillaro");

@@ -1,6 +1,7 @@
 #include "platform/system.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -36,6 +37,23 @@ void EndProgram(int status) {
 }
 std::string ProgramFolder() {
     return CurrentBackend().ProgramFolder();
+}
+
+std::string ExecutableFolder() {
+    std::string path(4096, '\0');
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+        if (n < 0) return {};
+        if (static_cast<size_t>(n) < path.size()) {
+            path.resize(static_cast<size_t>(n));
+            break;
+        }
+        if (path.size() >= (size_t{1} << 20)) return {};
+        path.resize(path.size() * 2);
+    }
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path.front() != '/') return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 // The build sets this from the install layout, e.g. "../share/quillaro".

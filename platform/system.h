@@ -60,6 +60,9 @@ void MsgBox(const std::string& text, const std::string& caption = kAppTitle,
 inline constexpr int kExitOnMessage = 1;
 [[noreturn]] void EndProgram(int status = 0);
 std::string ProgramFolder();
+// The folder of the running executable as the system names it, byte for byte
+// (from /proc/self/exe), without a trailing separator; empty when unknown.
+std::string ExecutableFolder();
 // A file the program ships, such as "readme.txt": the one beside the program
 // when it is there, else the installed copy in the data folder (share/quillaro
 // of the installation prefix, found relative to the program), else the path

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -196,7 +197,10 @@ void QtBackend::EndProgram(int status) {
 
 std::string QtBackend::ProgramFolder() {
     if (!folder_.empty()) return folder_;
-    std::string dir = QCoreApplication::applicationDirPath().toStdString();
+    // The bytes of the path as the system has them: a folder whose name is
+    // not UTF-8 does not survive a trip through QString.
+    std::string dir = ExecutableFolder();
+    if (dir.empty()) dir = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
     while (!dir.empty() && dir.back() == '/')
         dir.pop_back();
     return dir;
