@@ -113,6 +113,7 @@ std::optional<int16_t> FrameSkipFromSetting(std::string_view text) {
 } // namespace
 
 void Emu_Load() {
+    Ini_RemoveLeftovers();
     UseMask = Bool16(Ini_Read("Video", "masks") == "on");
     Emu.Menu_Video_Mask.SetChecked(UseMask != 0);
 

@@ -456,11 +456,11 @@ std::string Resolved(const std::string& path) {
     return p;
 }
 
-// Said once per run when the user's settings folder cannot be entered.
+// Said once (per folder) when the user's settings folder cannot be entered.
 void SayUnreachable(const std::string& path) {
-    static bool said = false;
-    if (said) return;
-    said = true;
+    static std::string saidFor;
+    if (saidFor == path) return;
+    saidFor = path;
     std::fprintf(stderr,
                  "quillaro: cannot enter the settings folder %s; starting on the defaults, "
                  "options will not be saved\n",
@@ -491,20 +491,6 @@ LoadResult LoadSettings(std::string& text) {
     return r;
 }
 
-// Once per run, at the first read (the start-up): temporary files that a
-// killed copy left are removed, unless another copy is writing just now.
-void CleanUpOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    const std::string path = Resolved(Ini_Path());
-    if (!HasLeftovers(path)) return;
-    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) RemoveLeftovers(path);
-    close(fd);
-}
-
 } // namespace
 
 IniFileWriter Ini_FileWriter = WriteAllAndSync;
@@ -520,8 +506,18 @@ std::string Ini_Path() {
     return config + "/quillaro/" + kIniFileName;
 }
 
+void Ini_RemoveLeftovers() {
+    const std::string path = Resolved(Ini_Path());
+    if (!HasLeftovers(path)) return;
+    // Not waiting: a copy writing now holds the lock, and a later start
+    // gets another chance.
+    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) RemoveLeftovers(path);
+    close(fd);
+}
+
 std::string Ini_Read(const std::string& section, const std::string& key) {
-    CleanUpOnce();
     std::string text;
     const LoadResult r = LoadSettings(text);
     if (r == LoadResult::Failed) {

@@ -25,6 +25,11 @@ std::string Ini_Read(const std::string& section, const std::string& key);
 // write whose result would be larger than a read accepts.
 void Ini_Write(const std::string& section, const std::string& key, const std::string& value);
 
+// Removes the temporary files that copies killed in the middle of a write
+// left beside the settings file; those of a copy writing just now stay.
+// Called at start-up.
+void Ini_RemoveLeftovers();
+
 // Writes the whole new text into the open temporary file and syncs it; false
 // on any failure. Replaceable so that tests can make a write fail part-way.
 using IniFileWriter = bool (*)(int fd, const char* data, size_t size);

@@ -1,9 +1,14 @@
 // Settings files as people and accidents leave them, the start-up and the ROM
 // browser reading them, where the file goes when the program's folder cannot
 // take it, and writes that the system refuses part-way.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <functional>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <string>
@@ -231,11 +236,14 @@ TEST_F(Session, InstalledProgramKeepsItsOptions) {
 // root writes anywhere, so this needs another user.
 TEST_F(Session, ReadOnlyProgramFolder) {
     ScopedEnv x("XDG_CONFIG_HOME", (root / "xdg").string());
+    std::ofstream(prog / "quillaro.ini") << "[General]\nFrameskip=7\n[Video]\nmasks=on\n";
     fs::permissions(prog, fs::perms::owner_read | fs::perms::owner_exec);
     if (access(prog.c_str(), W_OK) == 0) GTEST_SKIP() << "this user can write to any folder";
     EXPECT_EQ(Ini_Path(), (root / "xdg/quillaro/quillaro.ini").string());
+    EXPECT_EQ(Ini_Read("General", "frameskip"), "7");
     Ini_Write("General", "Frameskip", "5");
     EXPECT_EQ(Ini_Read("General", "frameskip"), "5");
+    EXPECT_EQ(Ini_Read("Video", "masks"), "on");
 }
 
 // A write the system refuses part-way, as on a full disk (here the file-size
@@ -274,3 +282,409 @@ TEST_F(Session, SettingsWriteRefusedPartWay) {
 }
 
 } // namespace
+
+namespace {
+
+bool WriteWithoutSync(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Runs `child` in a forked copy of this process and returns its exit status
+// (-1 when it did not exit). The copy ends with _exit, never returning into
+// the test framework.
+int InChild(const std::function<int()>& child) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int status = 1;
+        try {
+            status = child();
+        } catch (...) {
+        }
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    int raw = 0;
+    if (pid < 0 || waitpid(pid, &raw, 0) != pid) return -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+constexpr size_t kLimit = 16 * 1024 * 1024;
+
+// A file of exactly `size` bytes: the entries first, then line feeds.
+std::string FileOfSize(size_t size, const std::string& entries) {
+    std::string text = entries;
+    text.resize(size, '\n');
+    return text;
+}
+
+} // namespace
+
+// The size limit: a file of exactly 16 MiB reads, one byte more is refused
+// with the message, and no write makes a file the next start would refuse.
+TEST_F(Session, SettingsSizeLimit) {
+    struct Row {
+        const char* what;
+        size_t size;
+        bool readable;
+    };
+    const Row rows[] = {
+        {"exactly 16 MiB", kLimit, true},
+        {"one byte over", kLimit + 1, false},
+    };
+    const std::string entries = "[General]\nFrameskip=6\n";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string before = FileOfSize(r.size, entries);
+        std::ofstream(Ini_Path(), std::ios::binary | std::ios::trunc) << before;
+        backend.messages.clear();
+        bool ended = false;
+        try {
+            Emu_Load();
+        } catch (const ProgramEnded&) {
+            ended = true;
+        }
+        EXPECT_EQ(ended, !r.readable);
+        if (!r.readable) {
+            ASSERT_EQ(backend.messages.size(), 1u);
+            EXPECT_EQ(backend.messages[0].text, "Errr in INI File");
+            continue;
+        }
+        EXPECT_TRUE(backend.messages.empty());
+        EXPECT_EQ(FrameSkip, 6);
+        // A new key would make the file longer than a read accepts.
+        Ini_Write("Video", "palette", "lcd");
+        EXPECT_TRUE(SettingsText() == before) << "a write past the limit changed the file";
+        EXPECT_EQ(FolderNames(prog), std::vector<std::string>{"quillaro.ini"});
+        // A write that keeps the size goes through.
+        Emu_KeyPress('+');
+        EXPECT_EQ(Ini_Read("General", "frameskip"), "7");
+        FrameSkip = 0;
+        Emu_Load();
+        EXPECT_EQ(FrameSkip, 7);
+        EXPECT_TRUE(backend.messages.empty());
+    }
+}
+
+// A start-up on the largest file a read accepts, made of line feeds only,
+// takes memory of the order of the file, not of a record per line.
+TEST_F(Session, LargestSettingsFileKeepsMemorySmall) {
+    std::ofstream(Ini_Path(), std::ios::binary) << FileOfSize(kLimit, "[Video]\nmasks=on\n");
+    const int status = InChild([] {
+        Emu_Load();
+        Emu_KeyPress('+');
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long peakMiB = usage.ru_maxrss / 1024;
+        std::printf("peak resident memory of the start-up: %ld MiB\n", peakMiB);
+        return UseMask && peakMiB < 150 ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// The default writer syncs what it wrote, and says so when the sync fails
+// (a pipe cannot be synced); the old file then stays byte for byte.
+TEST_F(Session, SettingsWriterReportsAFailedSync) {
+    const IniFileWriter defaultWriter = Ini_FileWriter;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    EXPECT_FALSE(defaultWriter(pipeFds[1], "x=1\n", 4));
+    const int file = open((prog / "synced").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    EXPECT_TRUE(defaultWriter(file, "x=1\n", 4));
+    close(file);
+    fs::remove(prog / "synced");
+
+    const std::string old = "[General]\nFrameskip=3\n";
+    std::ofstream(Ini_Path(), std::ios::binary) << old;
+    static int syncTarget = -1;
+    static IniFileWriter inner = nullptr;
+    syncTarget = pipeFds[1];
+    inner = defaultWriter;
+    // The temporary file gets the whole text; the default writer's result on
+    // the pipe stands for the sync of that file failing.
+    Ini_FileWriter = [](int fd, const char* data, size_t size) {
+        return WriteWithoutSync(fd, data, size) && inner(syncTarget, data, size);
+    };
+    Ini_Write("General", "Frameskip", "4");
+    Ini_FileWriter = defaultWriter;
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    EXPECT_EQ(SettingsText(), old);
+    EXPECT_EQ(FolderNames(prog), std::vector<std::string>{"quillaro.ini"});
+}
+
+// A new settings file takes the user's umask; an existing one keeps its mode.
+TEST_F(Session, NewSettingsFileFollowsTheUmask) {
+    struct Row {
+        mode_t umask;
+        fs::perms expected;
+    };
+    using P = fs::perms;
+    const Row rows[] = {
+        {077, P::owner_read | P::owner_write},
+        {022, P::owner_read | P::owner_write | P::group_read | P::others_read},
+        {002, P::owner_read | P::owner_write | P::group_read | P::group_write | P::others_read},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.umask);
+        fs::remove(Ini_Path());
+        const mode_t saved = umask(r.umask);
+        Ini_Write("General", "Frameskip", "1");
+        EXPECT_EQ(fs::status(Ini_Path()).permissions() & P::all, r.expected);
+        chmod(Ini_Path().c_str(), 0640);
+        Ini_Write("General", "Frameskip", "2");
+        umask(saved);
+        EXPECT_EQ(fs::status(Ini_Path()).permissions() & P::all,
+                  P::owner_read | P::owner_write | P::group_read);
+        EXPECT_EQ(Ini_Read("General", "frameskip"), "2");
+    }
+}
+
+// Two copies of the program sharing one settings file, each writing its own
+// key over and over: neither loses the other's last value.
+TEST_F(Session, TwoCopiesKeepEachOthersWrites) {
+    const IniFileWriter saved = Ini_FileWriter;
+    Ini_FileWriter = WriteWithoutSync; // durability is not what is tested here
+    constexpr int kWrites = 400;
+    std::ofstream(Ini_Path(), std::ios::binary) << "[General]\nlastdir=/roms/\n";
+    std::vector<pid_t> copies;
+    for (const char* key : {"first", "second"}) {
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 1; i <= kWrites; ++i)
+                Ini_Write("Copies", key, std::to_string(i));
+            _exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        copies.push_back(pid);
+    }
+    for (pid_t pid : copies) {
+        int raw = 0;
+        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    }
+    Ini_FileWriter = saved;
+    EXPECT_EQ(Ini_Read("Copies", "first"), std::to_string(kWrites));
+    EXPECT_EQ(Ini_Read("Copies", "second"), std::to_string(kWrites));
+    EXPECT_EQ(Ini_Read("General", "lastdir"), "/roms/");
+    EXPECT_EQ(FolderNames(prog), std::vector<std::string>{"quillaro.ini"});
+}
+
+// A copy killed in the middle of a write: the next write does not wait for
+// it, and the temporary file it left goes at the next write or start, while a
+// temporary file of a copy still writing, and the user's own files, stay.
+TEST_F(Session, CopyKilledDuringAWrite) {
+    const std::string old = "[General]\nFrameskip=3\n";
+    std::ofstream(Ini_Path(), std::ios::binary) << old;
+    // The user's own files with names near the temporary ones.
+    std::ofstream(prog / "quillaro.ini.backup") << "mine";
+    std::ofstream(prog / "quillaro.ini.partial-mine") << "mine";
+    const std::vector<std::string> usersFiles = {"quillaro.ini", "quillaro.ini.backup",
+                                                 "quillaro.ini.partial-mine"};
+
+    const auto killedWriter = [](int fd, const char* data, size_t size) {
+        (void)!write(fd, data, size / 2);
+        raise(SIGKILL);
+        return false;
+    };
+    const auto killMidWrite = [&] {
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            Ini_FileWriter = killedWriter;
+            Ini_Write("General", "Frameskip", "9");
+            _exit(0);
+        }
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        EXPECT_TRUE(WIFSIGNALED(raw));
+    };
+
+    // The next write cleans up.
+    killMidWrite();
+    EXPECT_EQ(SettingsText(), old);
+    EXPECT_GT(FolderNames(prog).size(), usersFiles.size()) << "the killed copy left nothing";
+    Ini_Write("General", "Frameskip", "4");
+    EXPECT_EQ(Ini_Read("General", "frameskip"), "4");
+    EXPECT_EQ(FolderNames(prog), usersFiles);
+
+    // So does the next start.
+    killMidWrite();
+    EXPECT_EQ(InChild([] {
+                  Emu_Load();
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(FolderNames(prog), usersFiles);
+
+    // A copy in the middle of its write keeps its temporary file while
+    // another starts, and finishes its write afterwards.
+    int go[2], ready[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(ready), 0);
+    static int goFd = -1, readyFd = -1;
+    goFd = go[0];
+    readyFd = ready[1];
+    std::fflush(nullptr);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        Ini_FileWriter = [](int fd, const char* data, size_t size) {
+            (void)!write(readyFd, "r", 1);
+            char c;
+            (void)!read(goFd, &c, 1);
+            return WriteWithoutSync(fd, data, size);
+        };
+        Ini_Write("General", "Frameskip", "5");
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    const std::vector<std::string> during = FolderNames(prog);
+    EXPECT_EQ(during.size(), usersFiles.size() + 1);
+    EXPECT_EQ(InChild([] {
+                  Emu_Load();
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(FolderNames(prog), during);
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    int raw = 0;
+    waitpid(writer, &raw, 0);
+    for (int fd : {go[0], go[1], ready[0], ready[1]})
+        close(fd);
+    EXPECT_EQ(Ini_Read("General", "frameskip"), "5");
+    EXPECT_EQ(FolderNames(prog), usersFiles);
+}
+
+// An installed program whose folder holds a settings file (a read-only copy
+// set up with Frameskip=7): read while the user has none, the start of the
+// user's file at the first write, and never read again after that.
+TEST_F(Session, SettingsFileBesideAReadOnlyProgram) {
+    ScopedEnv x("XDG_CONFIG_HOME", (root / "xdg").string());
+    const IniFolderCheck saved = Ini_FolderWritable;
+    Ini_FolderWritable = NeverWritable;
+    const fs::path beside = prog / "quillaro.ini";
+    const fs::path users = root / "xdg/quillaro/quillaro.ini";
+    const std::string besideText =
+        "[General]\nlastdir=/shipped/roms/\nFrameskip=7\n[Video]\nmasks=on\n";
+    std::ofstream(beside, std::ios::binary) << besideText;
+
+    Emu_Load();
+    EXPECT_EQ(FrameSkip, 7);
+    EXPECT_TRUE(UseMask);
+    EXPECT_FALSE(fs::exists(users));
+
+    Emu_KeyPress('+');
+    EXPECT_EQ(FileText(users),
+              "[General]\nlastdir=/shipped/roms/\nFrameskip=8\n[Video]\nmasks=on\n");
+    EXPECT_EQ(FileText(beside), besideText);
+
+    // From now on the user's file is the one.
+    std::ofstream(beside, std::ios::binary | std::ios::trunc) << "[General]\nFrameskip=3\n";
+    FrameSkip = 0;
+    Emu_Load();
+    EXPECT_EQ(FrameSkip, 8);
+    EXPECT_EQ(Ini_Read("General", "Lastdir"), "/shipped/roms/");
+    EXPECT_TRUE(backend.messages.empty());
+
+    // A file beside the program that cannot be read is not silently dropped
+    // from the user's first file: the write is not made.
+    fs::remove(users);
+    fs::remove(beside);
+    fs::create_directory(beside);
+    Ini_Write("General", "Frameskip", "2");
+    EXPECT_FALSE(fs::exists(users));
+    Ini_FolderWritable = saved;
+}
+
+// A user's settings folder that cannot be entered: the program starts on its
+// defaults and says so once; writes are dropped. A settings file that exists
+// and cannot be read still ends the program on its message.
+TEST_F(Session, SettingsFolderThatCannotBeEntered) {
+    struct Row {
+        const char* what;
+        std::function<bool(const fs::path& xdg)> make; // false: skip the row
+        bool ends;
+    };
+    const Row rows[] = {
+        {"a link to itself",
+         [](const fs::path& xdg) {
+             fs::create_symlink(xdg.filename(), xdg);
+             return true;
+         },
+         false},
+        {"no search permission",
+         [](const fs::path& xdg) {
+             fs::create_directories(xdg / "quillaro");
+             std::ofstream(xdg / "quillaro/quillaro.ini") << "[General]\nFrameskip=3\n";
+             fs::permissions(xdg, fs::perms::owner_read | fs::perms::owner_write);
+             return access((xdg / "quillaro").c_str(), X_OK) != 0;
+         },
+         false},
+        {"a settings file that is a folder",
+         [](const fs::path& xdg) {
+             fs::create_directories(xdg / "quillaro/quillaro.ini");
+             return true;
+         },
+         true},
+    };
+    const IniFolderCheck saved = Ini_FolderWritable;
+    Ini_FolderWritable = NeverWritable;
+    int i = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const fs::path xdg = root / ("xdg" + std::to_string(i++));
+        ScopedEnv x("XDG_CONFIG_HOME", xdg.string());
+        if (!r.make(xdg)) {
+            std::cout << "  (" << r.what << ": skipped, this user enters any folder)\n";
+            continue;
+        }
+        backend.messages.clear();
+        FrameSkip = 5;
+        ::testing::internal::CaptureStderr();
+        bool ended = false;
+        try {
+            Emu_Load();
+            Emu_KeyPress('+');
+            Emu_KeyPress('+');
+        } catch (const ProgramEnded&) {
+            ended = true;
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ended, r.ends);
+        if (r.ends) {
+            ASSERT_EQ(backend.messages.size(), 1u);
+            EXPECT_EQ(backend.messages[0].text, "Errr in INI File");
+            continue;
+        }
+        EXPECT_TRUE(backend.messages.empty());
+        EXPECT_EQ(FrameSkip, 2) << "the defaults, then two presses";
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("settings folder"), std::string::npos) << said;
+        EXPECT_EQ(Ini_Read("General", "frameskip"), "");
+        std::error_code ec;
+        fs::permissions(xdg, fs::perms::owner_all, ec);
+    }
+    Ini_FolderWritable = saved;
+}
