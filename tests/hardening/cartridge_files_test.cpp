@@ -1,17 +1,24 @@
 // Cartridge files that the load command and the browser must survive with a
 // clear message, or load in the documented way, and never lose the cartridge
 // that is already in place.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <chrono>
+#include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/file.h"
 #include "session_fixture.h"
 
 namespace {
 
-enum class Kind { Bytes, Directory, Unreadable, Missing, Pipe, LinkLoop };
+enum class Kind { Bytes, Directory, Unreadable, Missing, Pipe, LinkLoop, LinkTo };
 
 Bytes With(Bytes b, size_t at, uint8_t value) {
     b[at] = value;
@@ -22,7 +29,8 @@ struct Rejected {
     const char* what;
     Kind kind;
     Bytes bytes;
-    const char* caption; // "Sorry" (cannot be read) or "Not yet..." (mapper)
+    const char* caption;          // "Sorry" (cannot be read) or "Not yet..." (mapper)
+    const char* target = nullptr; // LinkTo: what the link names
 };
 
 TEST_F(Session, RejectedFilesLeaveTheCartridgeInPlace) {
@@ -38,6 +46,11 @@ TEST_F(Session, RejectedFilesLeaveTheCartridgeInPlace) {
         // Opening a pipe for reading would wait for a writer for ever.
         {"a named pipe named *.nes", Kind::Pipe, {}, "Sorry"},
         {"a link to itself", Kind::LinkLoop, {}, "Sorry"},
+        // Devices never end and a terminal must not become the program's own.
+        {"a link to a device", Kind::LinkTo, {}, "Sorry", "/dev/zero"},
+        {"a link to a terminal", Kind::LinkTo, {}, "Sorry", "/dev/tty"},
+        // A kernel file that reports no length reads as an empty file.
+        {"a link to a kernel file", Kind::LinkTo, {}, "Sorry", "/proc/self/status"},
         {"mapper 495", Kind::Bytes, Image(1, 1, 0xFF, 0xF0), "Not yet..."},
         {"mapper 1", Kind::Bytes, Image(1, 1, 0x10), "Not yet..."},
         {"mapper 66", Kind::Bytes, Image(1, 1, 0x02, 0x40), "Not yet..."},
@@ -69,6 +82,7 @@ TEST_F(Session, RejectedFilesLeaveTheCartridgeInPlace) {
         case Kind::Missing: break;
         case Kind::Pipe: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
         case Kind::LinkLoop: fs::create_symlink(path.filename(), path); break;
+        case Kind::LinkTo: fs::create_symlink(r.target, path); break;
         }
         const int before = Nmis();
         EXPECT_TRUE(Load(path));
@@ -189,6 +203,101 @@ TEST_F(Session, BrowserClickOnAHugeHeaderThenReset) {
     EXPECT_EQ(PatternTables(), patterns);
     EXPECT_GE(CPU_PC, 0xC005);
     EXPECT_LE(CPU_PC, 0xC012);
+}
+
+// The path is opened once, without waiting, and checked by what was opened:
+// a name swapped for a named pipe between a check and the open would block
+// the event thread for ever. Another process swaps the name between a file
+// and a pipe as fast as it can while the loader and the browser read it.
+TEST_F(Session, CartridgeSwappedForAPipeNeverBlocks) {
+    const fs::path regular = Write("regular", SmallCartridge());
+    const fs::path pipe = roms / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    const fs::path name = roms / "swapped.nes";
+    fs::copy_file(regular, name);
+    Choose(name);
+
+    std::fflush(nullptr);
+    const pid_t swapper = fork();
+    if (swapper == 0) {
+        const std::string temp = (roms / "next").string();
+        for (bool toPipe = true;; toPipe = !toPipe) {
+            if (link((toPipe ? pipe : regular).c_str(), temp.c_str()) == 0)
+                rename(temp.c_str(), name.c_str());
+        }
+    }
+    ASSERT_GT(swapper, 0);
+
+    // The reads run in a copy of their own, so that a read that blocks shows
+    // as a copy that does not finish instead of a test that never ends.
+    std::fflush(nullptr);
+    const pid_t reader = fork();
+    if (reader == 0) {
+        int loaded = 0, refused = 0;
+        for (int i = 0; i < 20000; ++i)
+            (ROM_ReadImage(i % 2 == 0) ? loaded : refused)++;
+        _exit(loaded > 0 && refused > 0 ? 0 : 3);
+    }
+    ASSERT_GT(reader, 0);
+    int raw = 0;
+    bool finished = false;
+    for (int waited = 0; waited < 300 && !finished; ++waited) {
+        finished = waitpid(reader, &raw, WNOHANG) == reader;
+        if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!finished) {
+        kill(reader, SIGKILL);
+        waitpid(reader, &raw, 0);
+    }
+    kill(swapper, SIGKILL);
+    waitpid(swapper, nullptr, 0);
+    EXPECT_TRUE(finished) << "a read blocked on the pipe";
+    if (finished) {
+        EXPECT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 0) << "the swaps were never seen";
+    }
+}
+
+// A file that changes while it is read is not read as if it had not: only
+// the length taken at the open is read, and a change since then is a failed
+// read (the "Sorry" box) instead of a mix of two files.
+TEST_F(Session, FileChangedWhileItIsRead) {
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+    };
+    const Row rows[] = {
+        {"grown", [](const fs::path& p) { std::ofstream(p, std::ios::app) << "more"; }},
+        {"cut short", [](const fs::path& p) { fs::resize_file(p, 100); }},
+        {"rewritten in place",
+         [](const fs::path& p) {
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(20);
+             f.put('\x55');
+             f.close();
+             // A rewrite within the clock's resolution still changes the time.
+             timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+             utimensat(AT_FDCWD, p.c_str(), times, 0);
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const fs::path path = Write("changing.nes", SmallCartridge());
+        RawFile file;
+        ASSERT_TRUE(file.Open(path.string()));
+        EXPECT_EQ(file.Length(), 16 + 16384 + 8192);
+        unsigned char header[16] = {};
+        EXPECT_EQ(file.Read(0, header, 16), 16);
+        r.change(path);
+        std::vector<unsigned char> data(16384 + 8192 + 16);
+        EXPECT_EQ(file.Read(16, data.data(), static_cast<int64_t>(data.size())), -1);
+    }
+    // Unchanged, a read past the end gives what there is.
+    const fs::path path = Write("steady.nes", SmallCartridge());
+    RawFile file;
+    ASSERT_TRUE(file.Open(path.string()));
+    std::vector<unsigned char> data(40000);
+    EXPECT_EQ(file.Read(16, data.data(), 40000), 16384 + 8192);
 }
 
 } // namespace
