@@ -1,0 +1,261 @@
+// What the programs write and where they start: screenshots that must never
+// cost what was at their path, a cartridge reached by a short relative name
+// deep in the file system, and the desktop program without a display.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/common/scratch_folder.h"
+#include "tests/runner/process.h"
+#include "tools/png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Makes every write past `bytes` fail in this process, as a full disk would.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &savedAction_);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        sigaction(SIGXFSZ, &savedAction_, nullptr);
+    }
+
+  private:
+    rlimit saved_{};
+    struct sigaction savedAction_ {};
+};
+
+const std::vector<uint32_t> kPicture(64 * 48, 0x336699);
+
+bool WritePicture(const fs::path& path) {
+    return Png_Write(path.string(), 64, 48, kPicture.data());
+}
+
+bool IsOurPicture(const fs::path& path) {
+    PngImage image;
+    std::string error;
+    return Png_Read(path.string(), image, error) && image.pixels == kPicture;
+}
+
+// A screenshot whose write fails leaves what was at the path exactly as it
+// was (a file, a link, a device node) and no file of its own; one that can
+// be written lands where the path leads, links kept.
+TEST(Screenshot, NothingAtThePathIsLost) {
+    ScratchFolder scratch("png");
+    const fs::path dir = scratch.Path();
+    struct Row {
+        const char* what;
+        std::function<bool(const fs::path& at)> make; // false: the row cannot be set up
+        bool failing;                                 // written under a small file-size limit
+        bool written;
+        std::function<void(const fs::path& at)> check;
+    };
+    const std::string old(5000, 'o');
+    const Row rows[] = {
+        {"a file, write fails",
+         [&](const fs::path& at) {
+             std::ofstream(at) << old;
+             return true;
+         },
+         true, false, [&](const fs::path& at) { EXPECT_EQ(FileText(at), old); }},
+        {"a link to a file, write fails",
+         [&](const fs::path& at) {
+             std::ofstream(dir / "target.png") << old;
+             fs::create_symlink("target.png", at);
+             return true;
+         },
+         true, false,
+         [&](const fs::path& at) {
+             EXPECT_TRUE(fs::is_symlink(at));
+             EXPECT_EQ(FileText(dir / "target.png"), old);
+         }},
+        {"a link to a file",
+         [&](const fs::path& at) {
+             std::ofstream(dir / "target.png") << old;
+             fs::create_symlink("target.png", at);
+             return true;
+         },
+         false, true,
+         [&](const fs::path& at) {
+             EXPECT_TRUE(fs::is_symlink(at));
+             EXPECT_TRUE(IsOurPicture(dir / "target.png"));
+         }},
+        {"a link to no file yet",
+         [&](const fs::path& at) {
+             fs::create_symlink("sub/new.png", at);
+             fs::create_directory(dir / "sub");
+             return true;
+         },
+         false, true,
+         [&](const fs::path& at) {
+             EXPECT_TRUE(fs::is_symlink(at));
+             EXPECT_TRUE(IsOurPicture(dir / "sub/new.png"));
+         }},
+        // A device node that refuses every write, as /dev/full does.
+        {"a full device",
+         [&](const fs::path& at) { return mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; },
+         false, false, [&](const fs::path& at) { EXPECT_TRUE(fs::is_character_file(at)); }},
+        // Nobody reads the pipe: the write fails at once instead of waiting.
+        {"a named pipe without a reader",
+         [&](const fs::path& at) { return mkfifo(at.c_str(), 0644) == 0; }, false, false,
+         [&](const fs::path& at) { EXPECT_TRUE(fs::is_fifo(at)); }},
+        {"a folder", [&](const fs::path& at) { return fs::create_directory(at); }, false, false,
+         [&](const fs::path& at) { EXPECT_TRUE(fs::is_directory(at)); }},
+    };
+    int i = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const auto& e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+        const fs::path at = dir / ("shot" + std::to_string(i++) + ".png");
+        if (!r.make(at)) {
+            std::cout << "  (" << r.what << ": skipped, cannot be made here)\n";
+            continue;
+        }
+        const std::vector<std::string> before = FolderNames(dir);
+        bool ok;
+        if (r.failing) {
+            FileSizeLimit limit(100);
+            ok = WritePicture(at);
+        } else {
+            ok = WritePicture(at);
+        }
+        EXPECT_EQ(ok, r.written);
+        r.check(at);
+        EXPECT_EQ(FolderNames(dir), before) << "a file was added or removed";
+    }
+}
+
+// A new screenshot takes the user's umask; a replaced one keeps its mode.
+TEST(Screenshot, ModeOfTheFile) {
+    ScratchFolder scratch("png-mode");
+    const fs::path at = fs::path(scratch.Path()) / "shot.png";
+    const mode_t saved = umask(027);
+    EXPECT_TRUE(WritePicture(at));
+    umask(saved);
+    EXPECT_EQ(fs::status(at).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    chmod(at.c_str(), 0600);
+    EXPECT_TRUE(WritePicture(at));
+    EXPECT_EQ(fs::status(at).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+const std::string kRunner = QUILLARO_RUN;
+const std::string kRom = QUILLARO_ROM_DIR "/demo.nes";
+
+// A device or pipe given on purpose is written to.
+TEST(Screenshot, RunnerWritesToStandardOutput) {
+    const ProcessResult r =
+        RunProcess(ShellQuoted(kRunner) + " --frames 2 --png /dev/stdout " + ShellQuoted(kRom));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.substr(0, 8), "\x89PNG\r\n\x1A\n");
+}
+
+// A cartridge reached by a short relative name from a folder whose absolute
+// path is longer than any path the system opens.
+TEST(DeepFolders, RunnerOpensARelativeName) {
+    ScratchFolder scratch("deep");
+    const std::string part(200, 'd');
+    int fd = open(scratch.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    size_t depth = scratch.Path().size();
+    while (depth <= PATH_MAX + 100) {
+        ASSERT_EQ(mkdirat(fd, part.c_str(), 0700), 0);
+        const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+        depth += part.size() + 1;
+    }
+    // The cartridge, copied in by descriptor.
+    std::ifstream in(kRom, std::ios::binary);
+    const std::string rom{std::istreambuf_iterator<char>(in), {}};
+    const int out = openat(fd, "deep.nes", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(write(out, rom.data(), rom.size()), static_cast<ssize_t>(rom.size()));
+    close(out);
+
+    // The runner started in that folder (a shell cannot enter it by name).
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], 1);
+        dup2(pipeFds[1], 2);
+        if (fchdir(fd) != 0) _exit(99);
+        execl(kRunner.c_str(), kRunner.c_str(), "--frames", "2", "--png", "shot.png", "deep.nes",
+              static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int raw = 0;
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    EXPECT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << output.substr(0, 300);
+    struct stat shot {};
+    EXPECT_EQ(fstatat(fd, "shot.png", &shot, 0), 0);
+    EXPECT_GT(shot.st_size, 0);
+    close(fd);
+    // The scratch folder's own removal cannot reach this deep.
+    RunProcess("rm -rf " + ShellQuoted(scratch.Path() + "/" + part));
+}
+
+#ifdef QUILLARO_DESKTOP
+// Without a display the desktop program says so in one line and ends with 1,
+// instead of Qt's abort.
+TEST(NoDisplay, DesktopProgramSaysWhatItNeeds) {
+    const ProcessResult r = RunProcess("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                       ShellQuoted(QUILLARO_DESKTOP));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_NE(r.output.find("graphical display"), std::string::npos) << r.output;
+}
+#endif
+
+} // namespace
