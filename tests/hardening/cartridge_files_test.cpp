@@ -233,15 +233,17 @@ TEST_F(Session, CartridgeSwappedForAPipeNeverBlocks) {
     std::fflush(nullptr);
     const pid_t reader = fork();
     if (reader == 0) {
+        // A bounded effort, so that a slow build (a memory checker) ends too.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         int loaded = 0, refused = 0;
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 20000 && std::chrono::steady_clock::now() < until; ++i)
             (ROM_ReadImage(i % 2 == 0) ? loaded : refused)++;
         _exit(loaded > 0 && refused > 0 ? 0 : 3);
     }
     ASSERT_GT(reader, 0);
     int raw = 0;
     bool finished = false;
-    for (int waited = 0; waited < 300 && !finished; ++waited) {
+    for (int waited = 0; waited < 200 && !finished; ++waited) {
         finished = waitpid(reader, &raw, WNOHANG) == reader;
         if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -89,7 +89,7 @@ TEST(Screenshot, NothingAtThePathIsLost) {
         bool written;
         std::function<void(const fs::path& at)> check;
     };
-    const std::string old(5000, 'o');
+    const std::string old(300, 'o');
     const Row rows[] = {
         {"a file, write fails",
          [&](const fs::path& at) {

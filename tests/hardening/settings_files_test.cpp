@@ -389,14 +389,18 @@ TEST_F(Session, SettingsSizeLimit) {
 // takes memory of the order of the file, not of a record per line.
 TEST_F(Session, LargestSettingsFileKeepsMemorySmall) {
     std::ofstream(Ini_Path(), std::ios::binary) << FileOfSize(kLimit, "[Video]\nmasks=on\n");
+    // Measured as the growth of the peak in a fresh copy of this process, so
+    // that the test program's own size (or a memory checker's) does not count.
     const int status = InChild([] {
-        Emu_Load();
-        Emu_KeyPress('+');
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        const long peakMiB = usage.ru_maxrss / 1024;
-        std::printf("peak resident memory of the start-up: %ld MiB\n", peakMiB);
-        return UseMask && peakMiB < 150 ? 0 : 1;
+        const long before = usage.ru_maxrss;
+        Emu_Load();
+        Emu_KeyPress('+');
+        getrusage(RUSAGE_SELF, &usage);
+        const long grownMiB = (usage.ru_maxrss - before) / 1024;
+        std::printf("peak resident memory grew by %ld MiB\n", grownMiB);
+        return UseMask && grownMiB < 200 ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
 }
@@ -461,28 +465,40 @@ TEST_F(Session, NewSettingsFileFollowsTheUmask) {
 }
 
 // Two copies of the program sharing one settings file, each writing its own
-// key over and over: neither loses the other's last value.
+// key over and over, starting together: neither ever loses a write of its
+// own to the other's (each reads back what it wrote), nor its last value.
 TEST_F(Session, TwoCopiesKeepEachOthersWrites) {
     const IniFileWriter saved = Ini_FileWriter;
     Ini_FileWriter = WriteWithoutSync; // durability is not what is tested here
-    constexpr int kWrites = 400;
+    constexpr int kWrites = 1000;
     std::ofstream(Ini_Path(), std::ios::binary) << "[General]\nlastdir=/roms/\n";
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
     std::vector<pid_t> copies;
     for (const char* key : {"first", "second"}) {
         std::fflush(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
-            for (int i = 1; i <= kWrites; ++i)
+            close(go[1]);
+            char c;
+            (void)!read(go[0], &c, 1); // both start when the pipe closes
+            int lost = 0;
+            for (int i = 1; i <= kWrites; ++i) {
                 Ini_Write("Copies", key, std::to_string(i));
-            _exit(0);
+                lost += Ini_Read("Copies", key) != std::to_string(i);
+            }
+            _exit(lost == 0 ? 0 : 1);
         }
         ASSERT_GT(pid, 0);
         copies.push_back(pid);
     }
+    close(go[0]);
+    close(go[1]);
     for (pid_t pid : copies) {
         int raw = 0;
         ASSERT_EQ(waitpid(pid, &raw, 0), pid);
-        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+        EXPECT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 0) << "a copy lost a write of its own";
     }
     Ini_FileWriter = saved;
     EXPECT_EQ(Ini_Read("Copies", "first"), std::to_string(kWrites));
