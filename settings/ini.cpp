@@ -123,6 +123,14 @@ Line ClassifyLine(std::string_view text, std::string_view end) {
 template <typename F> void ForEachLine(std::string_view text, F&& f) {
     if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
     for (size_t index = 0; !text.empty(); ++index) {
+        // Empty lines are most of what a runaway file holds; they need no search.
+        if (text.front() == '\n') {
+            Line empty;
+            empty.end = text.substr(0, 1);
+            if (!f(index, empty)) return;
+            text.remove_prefix(1);
+            continue;
+        }
         const size_t nl = text.find('\n');
         std::string_view body = nl == std::string_view::npos ? text : text.substr(0, nl);
         std::string_view end;
@@ -177,18 +185,49 @@ Survey SurveyFile(std::string_view text, std::string_view section, std::string_v
 }
 
 // The value of the first entry named `key` in any section named `section`.
+// The same reading of the lines as ForEachLine and ClassifyLine, in one tight
+// pass: every start-up reads the whole file once per option, and a file of
+// the largest size may be eight million lines.
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
                                           std::string_view key) {
-    std::optional<std::string_view> value;
+    if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+    const char* const p = text.data();
+    const size_t n = text.size();
     bool inSection = false;
-    ForEachLine(text, [&](size_t, const Line& line) {
-        if (line.kind == LineKind::Section)
-            inSection = SameName(line.name, section);
-        else if (inSection && line.kind == LineKind::Entry && SameName(line.name, key))
-            value = line.value;
-        return !value;
-    });
-    return value;
+    for (size_t pos = 0; pos < n;) {
+        // A plain loop: most lines of such a file are a few bytes long, too
+        // short to repay a library search's set-up.
+        size_t lineEnd = pos;
+        while (lineEnd < n && p[lineEnd] != '\n')
+            ++lineEnd;
+        const bool nl = lineEnd < n;
+        size_t bodyEnd = lineEnd;
+        if (nl && bodyEnd > pos && p[bodyEnd - 1] == '\r') --bodyEnd;
+        const std::string_view body(p + pos, bodyEnd - pos);
+        pos = nl ? lineEnd + 1 : n;
+
+        size_t first = 0;
+        while (first < body.size() && IsBlank(body[first]))
+            ++first;
+        if (first == body.size()) continue;
+        const char c = body[first];
+        if (c == '[') {
+            std::string_view rest = body.substr(first + 1);
+            const size_t close = rest.find(']');
+            inSection = SameName(
+                Trim(close == std::string_view::npos ? rest : rest.substr(0, close)), section);
+        } else if (inSection && c != ';' && c != '#') {
+            size_t eq = first;
+            while (eq < body.size() && body[eq] != '=')
+                ++eq;
+            if (eq == body.size() || !SameName(Trim(body.substr(0, eq)), key)) continue;
+            std::string_view value = body.substr(eq + 1);
+            while (!value.empty() && IsBlank(value.front()))
+                value.remove_prefix(1);
+            return value;
+        }
+    }
+    return std::nullopt;
 }
 
 // Missing: no such file (or a folder on its path is no folder). Unreachable:
