@@ -21,6 +21,8 @@ INES = {
     "mapper-65.nes": header(2, 0, 0x01, 0x40) + b"\xea" * 64,
     "mapper-495.nes": header(1, 0, 0xFF, 0xF0),
     "huge-counts.nes": header(255, 255),
+    # Data past the banks and past a trailer's length: only the banks are read.
+    "longer-than-banks.nes": header(0, 1) + bytes(range(256)) * 32 + b"x" * 300,
 }
 
 INI = {
@@ -30,6 +32,10 @@ INI = {
     "hand-edited.ini": b"frameskip=9\n[Video\nmasks=on\n[general]\nLASTDIR\n#x=1\n"
                        b"lastdir=/a=b\n[General]\nlastdir=/second\n",
     "no-newline.ini": b"[Video]\npalette=bw",
+    # Empty and one-character lines, the stuff of a runaway file, around the
+    # keys; a lone CR is part of its line.
+    "short-lines.ini": b"\n\n\r\n=\n[\nx\n\r[Video]\n\n \t\nmasks=on\n\n[General\n\n"
+                       b"\r\n=\r\n;\n#\nframeskip=2\n\n\n",
 }
 
 
