@@ -413,7 +413,7 @@ class FolderLock {
     explicit FolderLock(const std::string& folder) {
         fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) return;
-        for (int tries = 0; tries < 2000; ++tries) {
+        for (int tries = 0; tries < 500; ++tries) {
             if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
                 held_ = true;
                 return;

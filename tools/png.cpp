@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -91,12 +92,32 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+// The descriptor that a path such as /dev/stdout or /dev/fd/3 names, or -1.
+int DescriptorOf(const std::string& path) {
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        const size_t length = std::strlen(prefix);
+        if (path.compare(0, length, prefix) != 0 || path.size() == length) continue;
+        int fd = 0;
+        for (size_t i = length; i < path.size(); ++i) {
+            if (path[i] < '0' || path[i] > '9' || fd > 100000) return -1;
+            fd = fd * 10 + (path[i] - '0');
+        }
+        return fcntl(fd, F_GETFD) >= 0 ? fd : -1;
+    }
+    return -1;
+}
+
 // Writes the file so that a failure never costs what was at the path: a
 // regular file (or none) is replaced by renaming a finished temporary file
 // from the same folder over it, and a failure removes only that temporary
 // file. Anything else that is given on purpose, a device or a pipe such as
 // /dev/stdout, is written as it is, and is never removed.
 bool WriteFileSafely(const std::string& given, const unsigned char* data, size_t size) {
+    // A descriptor the program already has (--png /dev/stdout) is written
+    // as it is: never replaced, even when it leads to a file.
+    if (const int open = DescriptorOf(given); open >= 0) return WriteAll(open, data, size);
     struct stat st {};
     if (stat(given.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) return false;

@@ -183,12 +183,24 @@ TEST(Screenshot, ModeOfTheFile) {
 const std::string kRunner = QUILLARO_RUN;
 const std::string kRom = QUILLARO_ROM_DIR "/demo.nes";
 
-// A device or pipe given on purpose is written to.
+// A device, pipe or descriptor given on purpose is written to as it is.
 TEST(Screenshot, RunnerWritesToStandardOutput) {
     const ProcessResult r =
         RunProcess(ShellQuoted(kRunner) + " --frames 2 --png /dev/stdout " + ShellQuoted(kRom));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.substr(0, 8), "\x89PNG\r\n\x1A\n");
+
+    // Standard output sent to the end of a log: the picture follows what the
+    // log held, which is never replaced.
+    ScratchFolder scratch("png-log");
+    const std::string log = scratch.Path() + "/log";
+    std::ofstream(log) << "earlier lines\n";
+    const ProcessResult appended =
+        RunProcess(ShellQuoted(kRunner) + " --frames 2 --png /dev/stdout " + ShellQuoted(kRom) +
+                   " >> " + ShellQuoted(log));
+    EXPECT_EQ(appended.status, 0) << appended.output;
+    const std::string text = FileText(log);
+    EXPECT_EQ(text.substr(0, 22), "earlier lines\n\x89PNG\r\n\x1A\n");
 }
 
 // A cartridge reached by a short relative name from a folder whose absolute
