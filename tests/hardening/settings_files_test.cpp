@@ -400,7 +400,10 @@ TEST_F(Session, LargestSettingsFileKeepsMemorySmall) {
         getrusage(RUSAGE_SELF, &usage);
         const long grownMiB = (usage.ru_maxrss - before) / 1024;
         std::printf("peak resident memory grew by %ld MiB\n", grownMiB);
-        return UseMask && grownMiB < 200 ? 0 : 1;
+        // About 60 MiB in a plain build (the text, once read and once
+        // rewritten); a memory checker holding freed blocks back adds some.
+        // A record per line took over a gigabyte.
+        return UseMask && grownMiB < 400 ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
 }
