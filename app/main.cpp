@@ -12,8 +12,8 @@
 
 namespace {
 
-// Whether a window system can be reached, or a platform was chosen on
-// purpose (QT_QPA_PLATFORM, -platform); without one Qt aborts with advice
+// Whether a window system is named, or a platform chosen on purpose
+// (QT_QPA_PLATFORM, -platform, -display); without one Qt aborts with advice
 // about reinstalling that does not apply.
 bool DisplayNamed(int argc, char** argv) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -21,9 +21,8 @@ bool DisplayNamed(int argc, char** argv) {
         if (value && *value) return true;
     }
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0 ||
-            std::strncmp(argv[i], "-platform=", 10) == 0)
-            return true;
+        for (const char* option : {"-platform", "--platform", "-display", "--display"})
+            if (std::strcmp(argv[i], option) == 0) return true;
     return false;
 }
 
