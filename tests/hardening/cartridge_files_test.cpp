@@ -205,58 +205,88 @@ TEST_F(Session, BrowserClickOnAHugeHeaderThenReset) {
     EXPECT_LE(CPU_PC, 0xC012);
 }
 
-// The path is opened once, without waiting, and checked by what was opened:
-// a name swapped for a named pipe between a check and the open would block
-// the event thread for ever. Another process swaps the name between a file
-// and a pipe as fast as it can while the loader and the browser read it.
-TEST_F(Session, CartridgeSwappedForAPipeNeverBlocks) {
-    const fs::path regular = Write("regular", SmallCartridge());
-    const fs::path pipe = roms / "pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
-    const fs::path name = roms / "swapped.nes";
-    fs::copy_file(regular, name);
-    Choose(name);
+// A path is opened once, without waiting, and checked by what was opened: a
+// name swapped for a named pipe between a check and the open would block the
+// event thread for ever. Another process swaps the name between a file and a
+// pipe as fast as it can while the program reads it: the loader and the
+// browser's click (the cartridge), and the start-up (the settings file, which
+// as a pipe gives its message and ends the program).
+TEST_F(Session, FileSwappedForAPipeNeverBlocks) {
+    struct Row {
+        const char* what;
+        fs::path name;
+        Bytes contents;
+        std::function<bool(int i)> read; // true: read as a file
+    };
+    const Row rows[] = {
+        {"cartridge", roms / "swapped.nes", SmallCartridge(),
+         [](int i) { return ROM_ReadImage(i % 2 == 0); }},
+        {"settings file", prog / "quillaro.ini", Bytes{'[', 'V', 'i', 'd', 'e', 'o', ']', '\n'},
+         [](int) {
+             try {
+                 Ini_Read("Video", "masks");
+             } catch (const ProgramEnded&) {
+                 return false;
+             }
+             return true;
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const fs::path regular = Write("regular", r.contents);
+        const fs::path pipe = roms / "pipe";
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+        fs::copy_file(regular, r.name);
+        Choose(r.name);
 
-    std::fflush(nullptr);
-    const pid_t swapper = fork();
-    if (swapper == 0) {
-        const std::string temp = (roms / "next").string();
-        for (bool toPipe = true;; toPipe = !toPipe) {
-            if (link((toPipe ? pipe : regular).c_str(), temp.c_str()) == 0)
-                rename(temp.c_str(), name.c_str());
+        std::fflush(nullptr);
+        const pid_t swapper = fork();
+        if (swapper == 0) {
+            // A hard link beside the name, renamed over it: always one or
+            // the other, never missing.
+            const std::string temp = (r.name.parent_path() / "next").string();
+            for (bool toPipe = true;; toPipe = !toPipe) {
+                if (link((toPipe ? pipe : regular).c_str(), temp.c_str()) == 0)
+                    rename(temp.c_str(), r.name.c_str());
+            }
         }
-    }
-    ASSERT_GT(swapper, 0);
+        ASSERT_GT(swapper, 0);
 
-    // The reads run in a copy of their own, so that a read that blocks shows
-    // as a copy that does not finish instead of a test that never ends.
-    std::fflush(nullptr);
-    const pid_t reader = fork();
-    if (reader == 0) {
-        // A bounded effort, so that a slow build (a memory checker) ends too.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        int loaded = 0, refused = 0;
-        for (int i = 0; i < 20000 && std::chrono::steady_clock::now() < until; ++i)
-            (ROM_ReadImage(i % 2 == 0) ? loaded : refused)++;
-        _exit(loaded > 0 && refused > 0 ? 0 : 3);
-    }
-    ASSERT_GT(reader, 0);
-    int raw = 0;
-    bool finished = false;
-    for (int waited = 0; waited < 200 && !finished; ++waited) {
-        finished = waitpid(reader, &raw, WNOHANG) == reader;
-        if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (!finished) {
-        kill(reader, SIGKILL);
-        waitpid(reader, &raw, 0);
-    }
-    kill(swapper, SIGKILL);
-    waitpid(swapper, nullptr, 0);
-    EXPECT_TRUE(finished) << "a read blocked on the pipe";
-    if (finished) {
-        EXPECT_TRUE(WIFEXITED(raw));
-        EXPECT_EQ(WEXITSTATUS(raw), 0) << "the swaps were never seen";
+        // The reads run in a copy of their own, so that a read that blocks
+        // shows as a copy that does not finish instead of a test that never
+        // ends.
+        std::fflush(nullptr);
+        const pid_t reader = fork();
+        if (reader == 0) {
+            // A bounded effort, so that a slow build (a memory checker) ends.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            int read = 0, refused = 0;
+            for (int i = 0; i < 20000 && std::chrono::steady_clock::now() < until; ++i)
+                (r.read(i) ? read : refused)++;
+            _exit(read > 0 && refused > 0 ? 0 : 3);
+        }
+        ASSERT_GT(reader, 0);
+        int raw = 0;
+        bool finished = false;
+        for (int waited = 0; waited < 200 && !finished; ++waited) {
+            finished = waitpid(reader, &raw, WNOHANG) == reader;
+            if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!finished) {
+            kill(reader, SIGKILL);
+            waitpid(reader, &raw, 0);
+        }
+        kill(swapper, SIGKILL);
+        waitpid(swapper, nullptr, 0);
+        EXPECT_TRUE(finished) << "a read blocked on the pipe";
+        if (finished) {
+            EXPECT_TRUE(WIFEXITED(raw));
+            EXPECT_EQ(WEXITSTATUS(raw), 0) << "the swaps were never seen";
+        }
+        fs::remove(r.name);
+        fs::remove(r.name.parent_path() / "next");
+        fs::remove(pipe);
+        fs::remove(regular);
     }
 }
 
