@@ -351,7 +351,7 @@ TEST_F(Session, SettingsSizeLimit) {
         {"exactly 16 MiB", kLimit, true},
         {"one byte over", kLimit + 1, false},
     };
-    const std::string entries = "[General]\nFrameskip=6\n";
+    const std::string entries = "[General]\nFrameskip=9\n";
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         const std::string before = FileOfSize(r.size, entries);
@@ -370,18 +370,21 @@ TEST_F(Session, SettingsSizeLimit) {
             continue;
         }
         EXPECT_TRUE(backend.messages.empty());
-        EXPECT_EQ(FrameSkip, 6);
-        // A new key would make the file longer than a read accepts.
+        EXPECT_EQ(FrameSkip, 9);
+        // "+" makes "9" "10", one byte more than a read accepts, and so does
+        // any new key: the file stays as it was and the next start reads it.
+        Emu_KeyPress('+');
         Ini_Write("Video", "palette", "lcd");
         EXPECT_TRUE(SettingsText() == before) << "a write past the limit changed the file";
         EXPECT_EQ(FolderNames(prog), std::vector<std::string>{"quillaro.ini"});
-        // A write that keeps the size goes through.
-        Emu_KeyPress('+');
-        EXPECT_EQ(Ini_Read("General", "frameskip"), "7");
         FrameSkip = 0;
         Emu_Load();
-        EXPECT_EQ(FrameSkip, 7);
+        EXPECT_EQ(FrameSkip, 9);
         EXPECT_TRUE(backend.messages.empty());
+        // A write that keeps the size goes through.
+        Emu_KeyPress('-');
+        EXPECT_EQ(Ini_Read("General", "frameskip"), "8");
+        EXPECT_EQ(SettingsText().size(), kLimit);
     }
 }
 
