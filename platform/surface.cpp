@@ -173,6 +173,26 @@ void Surface::BlitClipped(int x, int y, int w, int h, const Surface& src, int sx
     }
 }
 
+void Surface::MaskedBlit(int x, int y, int w, int h, const Surface& src, const Surface& mask,
+                         int sx, int sy) {
+    if (&src == this || &mask == this) return;
+    // The mask is read at the source's coordinates: clip the source span
+    // against the smaller of the two.
+    const int srcWidth = std::min(src.width_, mask.width_);
+    const int srcHeight = std::min(src.height_, mask.height_);
+    if (!ClipSpan(x, sx, w, width_) || !ClipSpan(sx, x, w, srcWidth)) return;
+    if (!ClipSpan(y, sy, h, height_) || !ClipSpan(sy, y, h, srcHeight)) return;
+
+    for (int row = 0; row < h; ++row) {
+        uint32_t* d = pixels_.data() + static_cast<size_t>(y + row) * width_ + x;
+        const uint32_t* s = src.pixels_.data() + static_cast<size_t>(sy + row) * src.width_ + sx;
+        const uint32_t* m = mask.pixels_.data() + static_cast<size_t>(sy + row) * mask.width_ + sx;
+        for (int i = 0; i < w; ++i)
+            d[i] = m[i] == 0 ? d[i] : s[i];
+    }
+    ++generation_;
+}
+
 void Surface::StretchBlit2x(int x, int y, const Surface& src, int sx, int sy, int w, int h) {
     if (&src == this) return;
     // The source rectangle is cut to src first (each source pixel cut off

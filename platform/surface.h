@@ -39,8 +39,8 @@ class Surface {
     int Height() const { return height_; }
     uint32_t BackColor() const { return background_; }
 
-    bool Shown = false;    // visible on its window
-    bool Retained = true;  // kept in an off-screen image (else drawn "direct")
+    bool Shown = false;   // visible on its window
+    bool Retained = true; // kept in an off-screen image (else drawn "direct")
 
     // Every pixel becomes the background colour.
     void Clear();
@@ -58,11 +58,17 @@ class Surface {
         if (w == 8 && h == 8 && &src != this && x >= 0 && y >= 0 && x <= width_ - 8 &&
             y <= height_ - 8 && sx >= 0 && sy >= 0 && sx <= src.width_ - 8 &&
             sy <= src.height_ - 8) {
-            Tile8(x, y, src, sx, sy, op);  // the renderers' case, kept inline
+            Tile8(x, y, src, sx, sy, op); // the renderers' case, kept inline
         } else {
             BlitClipped(x, y, w, h, src, sx, sy, op);
         }
     }
+    // Masked copy of a w x h rectangle: where the pixel of mask at (sx, sy)
+    // onwards is black this surface keeps its pixel, elsewhere it takes the
+    // pixel of src at the same place. mask has src's layout (the tile cache's
+    // mask surfaces). Clipped like Blit, against all three surfaces.
+    void MaskedBlit(int x, int y, int w, int h, const Surface& src, const Surface& mask, int sx,
+                    int sy);
     // Stretch copy at exactly twice the size: every source pixel of the
     // w x h rectangle becomes a 2 x 2 block at (x, y) of this surface.
     // Clipped like Blit; a surface cannot be stretched onto itself.

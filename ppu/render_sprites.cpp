@@ -85,8 +85,9 @@ void Render_Sprites() {
         const int h = (a & 0x40) ? 2 : 0; // mirrored copies sit two surfaces on
         const int sx = 8 * (t & 15), sy = (t & 240) / 2;
         if (UseMask) {
-            screen.Blit(x, y, 8, 8, Pat[4 + b + h], sx, sy, RasterOp::SRCPAINT);
-            screen.Blit(x, y, 8, 8, Pat[b + h], sx, sy, RasterOp::SRCAND);
+            // Transparent pixels (black in the mask) leave the screen as it
+            // is, whatever colour 0 is; the others take the sprite's colour.
+            screen.MaskedBlit(x, y, 8, 8, Pat[b + h], Pat[4 + b + h], sx, sy);
         } else {
             screen.Blit(x, y, 8, 8, Pat[b + h], sx, sy, RasterOp::SRCCOPY);
         }

@@ -90,21 +90,21 @@ TEST_F(SpritesTest, SourceSurfacesAndRasterOperations) {
     }
 }
 
-// Masked drawing with the real cache: transparent pixels keep the screen
-// only where its bits lie within colour 0.
+// Masked drawing with the real cache: transparent pixels leave the screen
+// untouched whatever colour 0 is; plain drawing paints them in colour 0.
 using SpritesMaskTest = PictureTest;
 
-TEST_F(SpritesMaskTest, TransparentPixelsWithWhiteAndOtherColourZero) {
+TEST_F(SpritesMaskTest, TransparentPixelsShowTheScreenForAnyColourZero) {
     struct Case {
         const char* name;
         int16_t c0;
         uint32_t screen;
-        uint32_t transparent; // what a colour-0 pixel leaves on the screen
     } cases[] = {
-        {"white colour 0", 0x30, 0x123456, 0x123456},
-        {"colour 0 $16 darkens", 0x16, RGB(200, 200, 200), RGB(200, 200, 200) & PPU_Colour(0x16)},
-        {"background equal to colour 0", 0x16, PPU_Colour(0x16), PPU_Colour(0x16)},
-        {"black colour 0", 0x0F, 0x123456, kBlack},
+        {"white colour 0", 0x30, 0x123456},
+        {"colour 0 $16 over a lighter screen", 0x16, RGB(200, 200, 200)},
+        {"screen equal to colour 0", 0x16, PPU_Colour(0x16)},
+        {"black colour 0", 0x0F, 0x123456},
+        {"black colour 0 over white", 0x0F, kWhite},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -122,7 +122,7 @@ TEST_F(SpritesMaskTest, TransparentPixelsWithWhiteAndOtherColourZero) {
             Fill(Pant[0], c.screen);
             Render_Sprites();
             EXPECT_EQ(NotAll(Pant[0], 16, 16, 8, 1, PPU_Colour(0x29)), "") << c.name;
-            EXPECT_EQ(NotAll(Pant[0], 16, 17, 8, 7, masked ? c.transparent : PPU_Colour(c.c0)), "")
+            EXPECT_EQ(NotAll(Pant[0], 16, 17, 8, 7, masked ? c.screen : PPU_Colour(c.c0)), "")
                 << c.name << (masked ? " masked" : " plain");
             EXPECT_EQ(Pant[0].Pixel(15, 17), c.screen);
             EXPECT_EQ(Pant[0].Pixel(24, 17), c.screen);

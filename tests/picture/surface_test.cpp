@@ -54,6 +54,7 @@ TEST(Surface, DrawingBumpsGeneration) {
         {"SetPixel", [](Surface& d, Surface&) { d.SetPixel(1, 1, 5); }},
         {"Blit", [](Surface& d, Surface& s) { d.Blit(0, 0, 2, 2, s, 0, 0, RasterOp::SRCAND); }},
         {"StretchBlit2x", [](Surface& d, Surface& s) { d.StretchBlit2x(0, 0, s, 0, 0, 2, 2); }},
+        {"MaskedBlit", [](Surface& d, Surface& s) { d.MaskedBlit(0, 0, 2, 2, s, s, 0, 0); }},
     };
     for (const Case& c : cases) {
         const uint64_t before = a.Generation();
@@ -151,6 +152,44 @@ TEST(Surface, OverlappingBlitWithinOneSurface) {
             EXPECT_EQ(Compare(s, expected), "") << "(" << c.x << "," << c.y << ") from (" << c.sx
                                                 << "," << c.sy << ") op " << static_cast<int>(op);
         }
+    }
+}
+
+// The masked copy against a model: inside the clipped rectangle a pixel
+// whose mask is black keeps the destination, any other takes the source.
+TEST(Surface, MaskedBlitKeepsTheScreenWhereTheMaskIsBlack) {
+    struct Case {
+        const char* name;
+        int x, y, w, h, sx, sy;
+    } cases[] = {
+        {"inside", 2, 1, 4, 3, 1, 1},
+        {"negative x and y", -2, -3, 5, 5, 0, 0},
+        {"past right and bottom", 7, 6, 6, 5, 0, 0},
+        {"source starts left and above", 3, 3, 4, 2, -2, -1},
+        {"source runs past its edges", 0, 0, 9, 9, 3, 2},
+        {"zero width", 1, 1, 0, 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Surface d(10, 8, 0), s(6, 5, 0), m(6, 5, 0);
+        picture_test::FillTagged(d, 1);
+        picture_test::FillTagged(s, 2);
+        // Black, white and a colour in a pattern that no rectangle lines up with.
+        const uint32_t maskColours[3] = {0, 0xFFFFFF, 0x000100};
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x)
+                m.SetPixel(x, y, maskColours[(x + 2 * y) % 3]);
+        std::vector<uint32_t> expected = Snapshot(d);
+        for (int j = 0; j < c.h; ++j) {
+            for (int i = 0; i < c.w; ++i) {
+                const int dx = c.x + i, dy = c.y + j, sx = c.sx + i, sy = c.sy + j;
+                if (dx < 0 || dy < 0 || dx >= 10 || dy >= 8) continue;
+                if (sx < 0 || sy < 0 || sx >= 6 || sy >= 5) continue;
+                if (m.Pixel(sx, sy) != 0)
+                    expected[static_cast<size_t>(dy) * 10 + dx] = s.Pixel(sx, sy);
+            }
+        }
+        d.MaskedBlit(c.x, c.y, c.w, c.h, s, m, c.sx, c.sy);
+        EXPECT_EQ(Compare(d, expected), "") << c.name;
     }
 }
 
