@@ -2,6 +2,7 @@
 
 #include "frontend/mainwindow.h"
 #include "frontend/state.h"
+#include "ppu/render.h"
 #include "settings/ini.h"
 
 // Sizes. The window frame of Pant[0] shows 268 x 228 pixels of content, but
@@ -26,6 +27,9 @@ void Emu_SetupDisplay() {
     Pant[1].Retained = true;
     Pant[0].Clear();
     Pant[1].Clear();
+    // Nothing saved under the last sprites is to come back onto the cleared
+    // screen: it stays black where the background is not drawn.
+    Render_ScreenCleared();
     // The setting as read at start-up, not the current option: a redraw of
     // every tile only when double buffering was on when the program began.
     RedrawAll = Bool16(DoubleBSetting == "1");

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "frontend/display.h"
 #include "frontend/state.h"
 #include "ppu/io.h"
@@ -5,6 +7,11 @@
 #include "ppu/tilecache.h"
 
 uint8_t NameCache[960] = {};
+uint8_t CellRedrawn[960] = {};
+
+void Render_ScreenCleared() {
+    std::memset(CellRedrawn, 1, sizeof CellRedrawn);
+}
 
 void Render_Background() {
     if ((PPU_Ctrl2 & 0x08) == 0) {
@@ -12,6 +19,7 @@ void Render_Background() {
         // background is drawn whole. NameCache keeps what was drawn last.
         Pant[0].Clear();
         Pant[1].Clear();
+        Render_ScreenCleared();
         RedrawAll = kTrue;
         return;
     }
@@ -29,6 +37,7 @@ void Render_Background() {
             const uint8_t t = static_cast<uint8_t>(PPU_Memory[base + k] & 0xFF);
             if (RedrawAll || NameCache[k] != t) {
                 NameCache[k] = t;
+                CellRedrawn[k] = 1;
                 DirtyCell(col / 2, row / 2) = kTrue;
                 screen.Blit(8 * col, 8 * row, 8, 8, source, 8 * (t & 15), (t & 240) / 2,
                             RasterOp::SRCCOPY);

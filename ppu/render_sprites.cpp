@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include "frontend/display.h"
 #include "frontend/state.h"
 #include "ppu/io.h"
@@ -33,25 +36,59 @@ int SlotY(int i) {
     return 8 * (i / 8);
 }
 
+// Puts save slot i back at (x, y), cell by cell, leaving out the cells the
+// background pass redrew. The picture is exactly 32 x 30 cells, so a cell
+// outside the grid has no pixels to put back.
+void RestorePiece(Surface& screen, int i, int x, int y) {
+    const int c0 = x >> 3, c1 = (x + 7) >> 3; // floor, also for negative positions
+    const int r0 = y >> 3, r1 = (y + 7) >> 3;
+    int stale = 0, cells = 0;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            if (c < 0 || c >= 32 || r < 0 || r >= 30) continue;
+            ++cells;
+            if (!CellRedrawn[32 * r + c]) ++stale;
+        }
+    }
+    if (stale == 0) return;
+    if (stale == cells) {
+        screen.Blit(x, y, 8, 8, Sprite, SlotX(i), SlotY(i), RasterOp::SRCCOPY);
+        return;
+    }
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            if (c < 0 || c >= 32 || r < 0 || r >= 30 || CellRedrawn[32 * r + c]) continue;
+            const int left = std::max(x, 8 * c), right = std::min(x + 8, 8 * c + 8);
+            const int top = std::max(y, 8 * r), bottom = std::min(y + 8, 8 * r + 8);
+            screen.Blit(left, top, right - left, bottom - top, Sprite, SlotX(i) + left - x,
+                        SlotY(i) + top - y, RasterOp::SRCCOPY);
+        }
+    }
+}
+
 } // namespace
 
 void Render_Sprites() {
     const int b = (PPU_Ctrl1 >> 3) & 1; // sprite pattern table
     Surface& screen = Pant[0];
 
-    // Restore pass: put back the screen under last call's sprites.
+    // Restore pass: put back the screen under last call's sprites, except
+    // where the background was drawn (or the screen cleared) since: there the
+    // saved piece is older than the screen and would bring back a stale
+    // picture. Its blocks are marked all the same.
     if (SpritesDrawn) {
         for (int i = 0; i < 64; ++i) {
             if (SpriteSaveX[i] >= kNothingSaved) continue;
             const int x = SpriteSaveX[i], y = SpriteSaveY[i];
             MarkBox(x, y);
-            screen.Blit(x, y, 8, 8, Sprite, SlotX(i), SlotY(i), RasterOp::SRCCOPY);
+            RestorePiece(screen, i, x, y);
             SpriteSaveX[i] = kNothingSaved;
         }
     } else {
         for (int i = 0; i < 64; ++i)
             SpriteSaveX[i] = kNothingSaved;
     }
+    std::memset(CellRedrawn, 0, sizeof CellRedrawn);
 
     if ((PPU_Ctrl2 & 0x10) == 0) {
         SpritesDrawn = kFalse;
