@@ -277,6 +277,22 @@ TEST_F(FrameTest, FirstFrameAfterReset) {
           {[] { PlaceSprite(0, 40, 24, 4); }, "the program places a sprite"}}});
 }
 
+// Reset clears the screens and sprite memory; the pieces saved under the
+// sprites of the picture it cleared go with them.
+TEST_F(FrameTest, ClearScreensForgetsThePiecesSavedUnderTheSprites) {
+    Start(0x30);
+    PlaceSprite(0, 24, 24, 4);
+    PlaceSprite(63, 200, 150, 4);
+    ShowFrame();
+    ASSERT_TRUE(SpritesDrawn);
+
+    Emu_ClearScreens();
+
+    EXPECT_FALSE(SpritesDrawn);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_GE(SpriteSaveX[i], 999) << "sprite " << i;
+}
+
 // With the start-up text of "doubleb" other than "1", the first frame after
 // the set-up draws only the tiles whose number changed; the rest of the
 // cleared screen stays black, also where sprites were before the set-up.
