@@ -3,6 +3,7 @@
 #include "frontend/mainwindow.h"
 #include "frontend/state.h"
 #include "ppu/render.h"
+#include "ppu/render_changes.h"
 #include "settings/ini.h"
 
 // Sizes. The window frame of Pant[0] shows 268 x 228 pixels of content, but
@@ -44,19 +45,28 @@ void Emu_FrameCopy() {
         // marks in column 16 and row 15 stay set. Neighbouring marked blocks
         // of a row go in one stretch: the same pixels as block by block, as
         // every block is read from Pant[0] and written to its own place.
+        // A marked block whose pixels are already in Pant[1], enlarged, is
+        // not written again (its mark is cleared all the same).
+        render_changes::BeginCopy();
         for (int r = 0; r < 15; ++r) {
             for (int c = 0; c < 16;) {
                 if (!DirtyCell(c, r)) {
                     ++c;
                     continue;
                 }
-                int end = c;
-                while (end < 16 && DirtyCell(end, r))
+                DirtyCell(c, r) = kFalse;
+                if (!render_changes::BlockNeedsCopy(c, r)) {
+                    ++c;
+                    continue;
+                }
+                int end = c + 1;
+                while (end < 16 && DirtyCell(end, r) && render_changes::BlockNeedsCopy(end, r))
                     DirtyCell(end++, r) = kFalse;
                 Pant[1].StretchBlit2x(32 * c, 32 * r, Pant[0], 16 * c, 16 * r, 16 * (end - c), 16);
                 c = end;
             }
         }
+        render_changes::EndCopy();
     } else {
         Pant[1].StretchBlit2x(0, 0, Pant[0], 0, 0, kPictureWidth, kPictureHeight);
     }

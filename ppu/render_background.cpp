@@ -4,6 +4,7 @@
 #include "frontend/state.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
+#include "ppu/render_changes.h"
 #include "ppu/tilecache.h"
 
 uint8_t NameCache[960] = {};
@@ -14,6 +15,7 @@ void Render_ScreenCleared() {
 }
 
 void Render_Background() {
+    render_changes::BeginPass();
     if ((PPU_Ctrl2 & 0x08) == 0) {
         // Background hidden: both screens go black and the next shown
         // background is drawn whole. NameCache keeps what was drawn last.
@@ -21,6 +23,8 @@ void Render_Background() {
         Pant[1].Clear();
         Render_ScreenCleared();
         RedrawAll = kTrue;
+        render_changes::BeginPass(); // the clears make everything unknown
+        render_changes::EndPass();
         return;
     }
 
@@ -28,7 +32,8 @@ void Render_Background() {
     // bytes after each are not read.
     const int base = 0x2000 + 0x400 * (PPU_Ctrl1 & 3);
     // Table 0 carries the sprite colours, table 1 the background colours.
-    const Surface& source = (PPU_Ctrl1 & 0x10) ? Pat[1] : Pat[0];
+    const int sourceIndex = (PPU_Ctrl1 & 0x10) ? 1 : 0;
+    const Surface& source = Pat[sourceIndex];
     Surface& screen = Pant[0];
 
     int k = 0;
@@ -39,12 +44,17 @@ void Render_Background() {
                 NameCache[k] = t;
                 CellRedrawn[k] = 1;
                 DirtyCell(col / 2, row / 2) = kTrue;
+                // A cell that already shows this tile is drawn all the same,
+                // but its pixels need not be written again.
+                if (!render_changes::CellNeedsBlit(k, sourceIndex, t)) continue;
                 screen.Blit(8 * col, 8 * row, 8, 8, source, 8 * (t & 15), (t & 240) / 2,
                             RasterOp::SRCCOPY);
+                render_changes::CellBlitted(k, sourceIndex, t);
             }
         }
     }
     // Only a caller that clears this before the next pass gets the change
     // cache's saving; otherwise every pass redraws everything.
     RedrawAll = kTrue;
+    render_changes::EndPass();
 }

@@ -5,6 +5,7 @@
 #include "frontend/state.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
+#include "ppu/render_changes.h"
 #include "ppu/tilecache.h"
 
 int16_t SpritesDrawn = kFalse;
@@ -53,6 +54,7 @@ void RestorePiece(Surface& screen, int i, int x, int y) {
     if (stale == 0) return;
     if (stale == cells) {
         screen.Blit(x, y, 8, 8, Sprite, SlotX(i), SlotY(i), RasterOp::SRCCOPY);
+        render_changes::BoxWritten(x, y, 8, 8);
         return;
     }
     for (int r = r0; r <= r1; ++r) {
@@ -62,6 +64,7 @@ void RestorePiece(Surface& screen, int i, int x, int y) {
             const int top = std::max(y, 8 * r), bottom = std::min(y + 8, 8 * r + 8);
             screen.Blit(left, top, right - left, bottom - top, Sprite, SlotX(i) + left - x,
                         SlotY(i) + top - y, RasterOp::SRCCOPY);
+            render_changes::BoxWritten(left, top, right - left, bottom - top);
         }
     }
 }
@@ -71,6 +74,7 @@ void RestorePiece(Surface& screen, int i, int x, int y) {
 void Render_Sprites() {
     const int b = (PPU_Ctrl1 >> 3) & 1; // sprite pattern table
     Surface& screen = Pant[0];
+    render_changes::BeginPass();
 
     // Restore pass: put back the screen under last call's sprites, except
     // where the background was drawn (or the screen cleared) since: there the
@@ -92,6 +96,7 @@ void Render_Sprites() {
 
     if ((PPU_Ctrl2 & 0x10) == 0) {
         SpritesDrawn = kFalse;
+        render_changes::EndPass();
         return;
     }
     SpritesDrawn = kTrue;
@@ -107,6 +112,7 @@ void Render_Sprites() {
             SpriteSaveX[i] = static_cast<int16_t>(x);
             SpriteSaveY[i] = static_cast<int16_t>(y);
             Sprite.Blit(SlotX(i), SlotY(i), 8, 8, screen, x, y, RasterOp::SRCCOPY);
+            render_changes::BoxRead(x, y, 8, 8);
         }
     }
 
@@ -119,6 +125,7 @@ void Render_Sprites() {
         const int x = SPR_RAM[4 * i + 3] & 0xFF;
         if (y >= 240 || (a & 0x20) != 0) continue;
         MarkBox(x, y);
+        render_changes::BoxWritten(x, y, 8, 8);
         const int h = (a & 0x40) ? 2 : 0; // mirrored copies sit two surfaces on
         const int sx = 8 * (t & 15), sy = (t & 240) / 2;
         if (UseMask) {
@@ -129,4 +136,5 @@ void Render_Sprites() {
             screen.Blit(x, y, 8, 8, Pat[b + h], sx, sy, RasterOp::SRCCOPY);
         }
     }
+    render_changes::EndPass();
 }

@@ -100,6 +100,7 @@ struct Schedule {
     int64_t frames = 0;
     std::vector<RunPress> presses; // by frame
     size_t next = 0;
+    std::function<void(int64_t)> afterFrame;
 };
 Schedule schedule;
 
@@ -112,6 +113,7 @@ void ApplyPresses(int64_t frame) {
 void OnBand(int /*scanLine*/) {
     if (++schedule.bands % kBandsPerFrame != 0) return;
     const int64_t frame = schedule.bands / kBandsPerFrame;
+    if (schedule.afterFrame) schedule.afterFrame(frame);
     ApplyPresses(frame);
     if (frame >= schedule.frames) StopRequest = kTrue;
 }
@@ -272,6 +274,7 @@ RunResult Run_Cartridge(const RunOptions& options) {
     schedule = Schedule{};
     schedule.frames = options.frames;
     schedule.presses = options.presses;
+    schedule.afterFrame = options.afterFrame;
     std::stable_sort(schedule.presses.begin(), schedule.presses.end(),
                      [](const RunPress& a, const RunPress& b) { return a.frame < b.frame; });
     Pad_Buttons = 0;

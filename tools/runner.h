@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct RunOptions {
     std::string png;               // Pant[0], 256 x 240, after the last frame
     std::string pngHidden;         // Pant[1], whole
     std::string cartridge;
+    // Called at the end of every frame with the number of frames run so far,
+    // before that frame's presses apply; tests use it to act between frames.
+    std::function<void(int64_t frame)> afterFrame;
 };
 
 extern const char* const kRunUsage;
