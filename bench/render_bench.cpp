@@ -8,6 +8,7 @@
 #include "frontend/state.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
+#include "ppu/render_changes.h"
 #include "ppu/tilecache.h"
 
 namespace {
@@ -68,6 +69,39 @@ void BM_ShownFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShownFrame)->Unit(benchmark::kMicrosecond);
 
+// The same with every pixel written, as when nothing is left out.
+void BM_ShownFrameDrawingEverything(benchmark::State& state) {
+    Render_SkipUnchanged = false;
+    BM_ShownFrame(state);
+    Render_SkipUnchanged = true;
+}
+BENCHMARK(BM_ShownFrameDrawingEverything)->Unit(benchmark::kMicrosecond);
+
+// A frame of a moving game: every sprite one pixel further, 32 tiles of the
+// name table changed, plain sprites.
+void BM_ShownFrameMoving(benchmark::State& state) {
+    FillMachine();
+    PPU_BuildTileCache();
+    UseMask = kFalse;
+    DoubleBuffer = kTrue;
+    Mode2X = kTrue;
+    DirtyRects = kTrue;
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int i = 0; i < 64; ++i)
+            SPR_RAM[4 * i + 3] = static_cast<int16_t>((SPR_RAM[4 * i + 3] + 1) & 0xFF);
+        for (int k = 0; k < 32; ++k)
+            PPU_Memory[0x2000 + (frame * 97 + k * 29) % 960] = static_cast<int16_t>(frame & 0xFF);
+        RedrawAll = kTrue;
+        Render_Background();
+        Render_Sprites();
+        Emu_FrameCopy();
+        benchmark::DoNotOptimize(Pant[1].Pixels());
+    }
+}
+BENCHMARK(BM_ShownFrameMoving)->Unit(benchmark::kMicrosecond);
+
 void BM_BackgroundOnly(benchmark::State& state) {
     FillMachine();
     PPU_BuildTileCache();
@@ -92,7 +126,26 @@ void BM_SpritesMasked(benchmark::State& state) {
 }
 BENCHMARK(BM_SpritesMasked)->Unit(benchmark::kMicrosecond);
 
+// Every block enlarged, as when every block of the picture changed.
 void BM_DirtyCopyAllBlocks(benchmark::State& state) {
+    Render_SkipUnchanged = false;
+    DoubleBuffer = kTrue;
+    Mode2X = kTrue;
+    DirtyRects = kTrue;
+    for (auto _ : state) {
+        for (int r = 0; r < 15; ++r)
+            for (int c = 0; c < 16; ++c)
+                DirtyCell(c, r) = kTrue;
+        Emu_FrameCopy();
+        benchmark::DoNotOptimize(Pant[1].Pixels());
+    }
+    Render_SkipUnchanged = true;
+}
+BENCHMARK(BM_DirtyCopyAllBlocks)->Unit(benchmark::kMicrosecond);
+
+// Every block marked, none of them changed.
+void BM_DirtyCopyUnchangedBlocks(benchmark::State& state) {
+    Render_SkipUnchanged = true;
     DoubleBuffer = kTrue;
     Mode2X = kTrue;
     DirtyRects = kTrue;
@@ -104,7 +157,7 @@ void BM_DirtyCopyAllBlocks(benchmark::State& state) {
         benchmark::DoNotOptimize(Pant[1].Pixels());
     }
 }
-BENCHMARK(BM_DirtyCopyAllBlocks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirtyCopyUnchangedBlocks)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -173,8 +173,8 @@ void Surface::BlitClipped(int x, int y, int w, int h, const Surface& src, int sx
     }
 }
 
-void Surface::MaskedBlit(int x, int y, int w, int h, const Surface& src, const Surface& mask,
-                         int sx, int sy) {
+void Surface::MaskedBlitClipped(int x, int y, int w, int h, const Surface& src, const Surface& mask,
+                                int sx, int sy) {
     if (&src == this || &mask == this) return;
     // The mask is read at the source's coordinates: clip the source span
     // against the smaller of the two.

@@ -68,7 +68,15 @@ class Surface {
     // pixel of src at the same place. mask has src's layout (the tile cache's
     // mask surfaces). Clipped like Blit, against all three surfaces.
     void MaskedBlit(int x, int y, int w, int h, const Surface& src, const Surface& mask, int sx,
-                    int sy);
+                    int sy) {
+        if (w == 8 && h == 8 && &src != this && &mask != this && x >= 0 && y >= 0 &&
+            x <= width_ - 8 && y <= height_ - 8 && sx >= 0 && sy >= 0 && sx <= src.width_ - 8 &&
+            sy <= src.height_ - 8 && sx <= mask.width_ - 8 && sy <= mask.height_ - 8) {
+            MaskedTile8(x, y, src, mask, sx, sy); // the sprite renderer's case, kept inline
+        } else {
+            MaskedBlitClipped(x, y, w, h, src, mask, sx, sy);
+        }
+    }
     // Stretch copy at exactly twice the size: every source pixel of the
     // w x h rectangle becomes a 2 x 2 block at (x, y) of this surface.
     // Clipped like Blit; a surface cannot be stretched onto itself.
@@ -92,6 +100,26 @@ class Surface {
         case RasterOp::SRCCOPY: Tile8Rows<RasterOp::SRCCOPY>(d, width_, s, src.width_); break;
         case RasterOp::SRCAND: Tile8Rows<RasterOp::SRCAND>(d, width_, s, src.width_); break;
         case RasterOp::SRCPAINT: Tile8Rows<RasterOp::SRCPAINT>(d, width_, s, src.width_); break;
+        }
+        ++generation_;
+    }
+    void MaskedBlitClipped(int x, int y, int w, int h, const Surface& src, const Surface& mask,
+                           int sx, int sy);
+    void MaskedTile8(int x, int y, const Surface& src, const Surface& mask, int sx, int sy) {
+        using V4 = uint32_t __attribute__((vector_size(16)));
+        uint32_t* d = pixels_.data() + static_cast<size_t>(y) * width_ + x;
+        const uint32_t* s = src.pixels_.data() + static_cast<size_t>(sy) * src.width_ + sx;
+        const uint32_t* m = mask.pixels_.data() + static_cast<size_t>(sy) * mask.width_ + sx;
+        for (int row = 0; row < 8; ++row, d += width_, s += src.width_, m += mask.width_) {
+            for (int half = 0; half < 8; half += 4) {
+                V4 dv, sv, mv;
+                std::memcpy(&dv, d + half, 16);
+                std::memcpy(&sv, s + half, 16);
+                std::memcpy(&mv, m + half, 16);
+                const V4 take = (V4)(mv != 0); // all ones where the mask is not black
+                dv = (sv & take) | (dv & ~take);
+                std::memcpy(d + half, &dv, 16);
+            }
         }
         ++generation_;
     }

@@ -8,24 +8,18 @@
 bool Render_SkipUnchanged = true;
 
 namespace render_changes {
+
+uint16_t cells[kCols * kRows] = {};
+uint8_t blockChanged[kBlockRows][kBlockCols]; // set whole by the first pass
+
 namespace {
 
-constexpr int kCols = 32, kRows = 30;           // cells of the picture
-constexpr int kBlockCols = 16, kBlockRows = 15; // 16 x 16 blocks of it
-constexpr uint16_t kKnown = 0x8000;
 constexpr uint64_t kNever = ~uint64_t{0};
 
-// What the background pass drew in each cell and nothing drew over since:
-// kKnown | source << 8 | tile, or 0 when unknown.
-uint16_t cells[kCols * kRows] = {};
-// Pixels of the block of Pant[0] written since it was last enlarged into
-// Pant[1] (or Pant[1] there is unknown).
-uint8_t blockChanged[kBlockRows][kBlockCols];
 // Generations after the last drawing this record was told about.
 uint64_t screenGeneration = kNever;
 uint64_t hiddenGeneration = kNever;
 uint64_t cacheGeneration[2] = {kNever, kNever};
-bool started = false;
 
 void ForgetScreen() {
     std::memset(cells, 0, sizeof cells);
@@ -49,10 +43,7 @@ template <class F> void ForEachCell(int x, int y, int w, int h, F f) {
 } // namespace
 
 void BeginPass() {
-    if (!started) {
-        started = true;
-        ForgetScreen();
-    }
+    // Also true at the first pass, as no generation reaches kNever.
     if (Pant[0].Generation() != screenGeneration) ForgetScreen();
     for (int s = 0; s < 2; ++s) {
         if (Pat[s].Generation() == cacheGeneration[s]) continue;
@@ -68,15 +59,6 @@ void EndPass() {
     screenGeneration = Pant[0].Generation();
 }
 
-bool CellNeedsBlit(int k, int source, int t) {
-    return !Render_SkipUnchanged || cells[k] != (kKnown | source << 8 | t);
-}
-
-void CellBlitted(int k, int source, int t) {
-    cells[k] = static_cast<uint16_t>(kKnown | source << 8 | t);
-    blockChanged[k / kCols / 2][k % kCols / 2] = 1;
-}
-
 void BoxWritten(int x, int y, int w, int h) {
     ForEachCell(x, y, w, h, [](int c, int r) {
         cells[r * kCols + c] = 0;
@@ -84,20 +66,10 @@ void BoxWritten(int x, int y, int w, int h) {
     });
 }
 
-void BoxRead(int x, int y, int w, int h) {
-    ForEachCell(x, y, w, h, [](int c, int r) { cells[r * kCols + c] = 0; });
-}
-
 void BeginCopy() {
     BeginPass();
     // Pant[1] drawn on by anything but this copy: no block of it is known.
     if (Pant[1].Generation() != hiddenGeneration) std::memset(blockChanged, 1, sizeof blockChanged);
-}
-
-bool BlockNeedsCopy(int c, int r) {
-    if (Render_SkipUnchanged && !blockChanged[r][c]) return false;
-    blockChanged[r][c] = 0;
-    return true;
 }
 
 void EndCopy() {

@@ -112,7 +112,6 @@ void Render_Sprites() {
             SpriteSaveX[i] = static_cast<int16_t>(x);
             SpriteSaveY[i] = static_cast<int16_t>(y);
             Sprite.Blit(SlotX(i), SlotY(i), 8, 8, screen, x, y, RasterOp::SRCCOPY);
-            render_changes::BoxRead(x, y, 8, 8);
         }
     }
 
@@ -125,6 +124,7 @@ void Render_Sprites() {
         const int x = SPR_RAM[4 * i + 3] & 0xFF;
         if (y >= 240 || (a & 0x20) != 0) continue;
         MarkBox(x, y);
+        // Every box saved above is drawn over here, so this covers the saves.
         render_changes::BoxWritten(x, y, 8, 8);
         const int h = (a & 0x40) ? 2 : 0; // mirrored copies sit two surfaces on
         const int sx = 8 * (t & 15), sy = (t & 240) / 2;
