@@ -16,18 +16,18 @@ void Surface::Create(int width, int height, uint32_t background) {
     height_ = std::max(height, 0);
     background_ = background;
     pixels_.assign(static_cast<size_t>(width_) * height_, background_);
-    ++generation_;
+    Bump();
 }
 
 void Surface::Clear() {
     std::fill(pixels_.begin(), pixels_.end(), background_);
-    ++generation_;
+    Bump();
 }
 
 void Surface::SetPixel(int x, int y, uint32_t colour) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[static_cast<size_t>(y) * width_ + x] = colour;
-    ++generation_;
+    Bump();
 }
 
 namespace {
@@ -130,7 +130,7 @@ void Surface::BlitClipped(int x, int y, int w, int h, const Surface& src, int sx
     const size_t spitch = static_cast<size_t>(src.width_);
     uint32_t* drow = pixels_.data() + static_cast<size_t>(y) * dpitch + x;
     const uint32_t* srow = src.pixels_.data() + static_cast<size_t>(sy) * spitch + sx;
-    ++generation_;
+    Bump();
 
     if (&src != this) {
         switch (op) {
@@ -190,7 +190,7 @@ void Surface::MaskedBlitClipped(int x, int y, int w, int h, const Surface& src, 
         for (int i = 0; i < w; ++i)
             d[i] = m[i] == 0 ? d[i] : s[i];
     }
-    ++generation_;
+    Bump();
 }
 
 void Surface::StretchBlit2x(int x, int y, const Surface& src, int sx, int sy, int w, int h) {
@@ -225,5 +225,5 @@ void Surface::StretchBlit2x(int x, int y, const Surface& src, int sx, int sy, in
                 d[i] = s[(i + skip_x) / 2];
         }
     }
-    ++generation_;
+    Bump();
 }

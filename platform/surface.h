@@ -85,9 +85,11 @@ class Surface {
     uint32_t* Pixels() { return pixels_.data(); }
     const uint32_t* Pixels() const { return pixels_.data(); }
     // Code that stores into Pixels() directly calls this once afterwards.
-    void Touch() { ++generation_; }
+    void Touch() { Bump(); }
 
     // Bumped by every drawing operation, so a backend knows when to repaint.
+    // Numbers are unique across all surfaces: one generation stands for one
+    // content, also after a copy of the surface (which takes it along).
     uint64_t Generation() const { return generation_; }
 
   private:
@@ -101,7 +103,7 @@ class Surface {
         case RasterOp::SRCAND: Tile8Rows<RasterOp::SRCAND>(d, width_, s, src.width_); break;
         case RasterOp::SRCPAINT: Tile8Rows<RasterOp::SRCPAINT>(d, width_, s, src.width_); break;
         }
-        ++generation_;
+        Bump();
     }
     void MaskedBlitClipped(int x, int y, int w, int h, const Surface& src, const Surface& mask,
                            int sx, int sy);
@@ -121,7 +123,7 @@ class Surface {
                 std::memcpy(d + half, &dv, 16);
             }
         }
-        ++generation_;
+        Bump();
     }
     // Each row is two 16-byte vectors (a compiler extension of GCC and Clang).
     template <RasterOp Op>
@@ -147,6 +149,9 @@ class Surface {
             std::memcpy(d + 4, &b, 16);
         }
     }
+
+    void Bump() { generation_ = ++lastGeneration_; }
+    static inline uint64_t lastGeneration_ = 0;
 
     int width_ = 0;
     int height_ = 0;
