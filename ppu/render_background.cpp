@@ -36,11 +36,15 @@ void Render_Background() {
     const Surface& source = Pat[sourceIndex];
     Surface& screen = Pant[0];
 
+    // Read once: the stores below are to byte arrays, which the compiler
+    // must otherwise assume may change any of these.
+    const bool all = RedrawAll != 0;
+    const int16_t* names = PPU_Memory + base;
     int k = 0;
     for (int row = 0; row < 30; ++row) {
         for (int col = 0; col < 32; ++col, ++k) {
-            const uint8_t t = static_cast<uint8_t>(PPU_Memory[base + k] & 0xFF);
-            if (RedrawAll || NameCache[k] != t) {
+            const uint8_t t = static_cast<uint8_t>(names[k] & 0xFF);
+            if (all || NameCache[k] != t) {
                 NameCache[k] = t;
                 CellRedrawn[k] = 1;
                 DirtyCell(col / 2, row / 2) = kTrue;
