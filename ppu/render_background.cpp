@@ -36,25 +36,35 @@ void Render_Background() {
     const Surface& source = Pat[sourceIndex];
     Surface& screen = Pant[0];
 
-    // Read once: the stores below are to byte arrays, which the compiler
-    // must otherwise assume may change any of these.
-    const bool all = RedrawAll != 0;
     const int16_t* names = PPU_Memory + base;
-    int k = 0;
-    for (int row = 0; row < 30; ++row) {
-        for (int col = 0; col < 32; ++col, ++k) {
+    auto draw = [&](int k, int t) {
+        // A cell that already shows this tile is drawn all the same, but its
+        // pixels need not be written again.
+        if (!render_changes::CellNeedsBlit(k, sourceIndex, t)) return;
+        screen.Blit(8 * (k % 32), 8 * (k / 32), 8, 8, source, 8 * (t & 15), (t & 240) / 2,
+                    RasterOp::SRCCOPY);
+        render_changes::CellBlitted(k, sourceIndex, t);
+    };
+
+    if (RedrawAll) {
+        // Every cell drawn, so every block of the picture marked: the same
+        // as the cell-by-cell loop below, in bulk.
+        for (int k = 0; k < 960; ++k)
+            NameCache[k] = static_cast<uint8_t>(names[k] & 0xFF);
+        std::memset(CellRedrawn, 1, sizeof CellRedrawn);
+        for (int r = 0; r < 15; ++r)
+            for (int c = 0; c < 16; ++c)
+                DirtyCell(c, r) = kTrue;
+        for (int k = 0; k < 960; ++k)
+            draw(k, NameCache[k]);
+    } else {
+        for (int k = 0; k < 960; ++k) {
             const uint8_t t = static_cast<uint8_t>(names[k] & 0xFF);
-            if (all || NameCache[k] != t) {
-                NameCache[k] = t;
-                CellRedrawn[k] = 1;
-                DirtyCell(col / 2, row / 2) = kTrue;
-                // A cell that already shows this tile is drawn all the same,
-                // but its pixels need not be written again.
-                if (!render_changes::CellNeedsBlit(k, sourceIndex, t)) continue;
-                screen.Blit(8 * col, 8 * row, 8, 8, source, 8 * (t & 15), (t & 240) / 2,
-                            RasterOp::SRCCOPY);
-                render_changes::CellBlitted(k, sourceIndex, t);
-            }
+            if (NameCache[k] == t) continue;
+            NameCache[k] = t;
+            CellRedrawn[k] = 1;
+            DirtyCell((k % 32) / 2, (k / 32) / 2) = kTrue;
+            draw(k, t);
         }
     }
     // Only a caller that clears this before the next pass gets the change
