@@ -37,10 +37,9 @@ void Render_Background() {
     Surface& screen = Pant[0];
 
     const int16_t* names = PPU_Memory + base;
+    // A cell that already shows its tile is drawn all the same, but its
+    // pixels need not be written again: callers test CellNeedsBlit first.
     auto draw = [&](int k, int t) {
-        // A cell that already shows this tile is drawn all the same, but its
-        // pixels need not be written again.
-        if (!render_changes::CellNeedsBlit(k, sourceIndex, t)) return;
         screen.Blit(8 * (k % 32), 8 * (k / 32), 8, 8, source, 8 * (t & 15), (t & 240) / 2,
                     RasterOp::SRCCOPY);
         render_changes::CellBlitted(k, sourceIndex, t);
@@ -56,7 +55,7 @@ void Render_Background() {
             for (int c = 0; c < 16; ++c)
                 DirtyCell(c, r) = kTrue;
         for (int k = 0; k < 960; ++k)
-            draw(k, NameCache[k]);
+            if (render_changes::CellNeedsBlit(k, sourceIndex, NameCache[k])) draw(k, NameCache[k]);
     } else {
         for (int k = 0; k < 960; ++k) {
             const uint8_t t = static_cast<uint8_t>(names[k] & 0xFF);
@@ -64,7 +63,7 @@ void Render_Background() {
             NameCache[k] = t;
             CellRedrawn[k] = 1;
             DirtyCell((k % 32) / 2, (k / 32) / 2) = kTrue;
-            draw(k, t);
+            if (render_changes::CellNeedsBlit(k, sourceIndex, t)) draw(k, t);
         }
     }
     // Only a caller that clears this before the next pass gets the change
