@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 bool RawFile::Open(const std::string& path) {
     Close();
@@ -60,4 +61,21 @@ void RawFile::Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     length_ = 0;
+}
+
+// Read without changing it where the system tells it (umask() itself can
+// only be read by setting it).
+mode_t CurrentUmask() {
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
 }

@@ -1,6 +1,7 @@
 // Reading a file as raw bytes: open, length, read N bytes at an offset, close.
 #pragma once
 
+#include <sys/types.h>
 #include <time.h>
 
 #include <algorithm>
@@ -34,3 +35,7 @@ class RawFile {
     int64_t length_ = 0;
     timespec modified_{};
 };
+
+// The process's file-creation mask, for giving a new file the mode that
+// open() would have given it.
+mode_t CurrentUmask();

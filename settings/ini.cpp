@@ -47,6 +47,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/file.h"
 #include "platform/system.h"
 
 namespace {
@@ -384,23 +385,6 @@ void MakeFolders(const std::string& folder) {
         const std::string part = folder.substr(0, at);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
     } while (at != std::string::npos);
-}
-
-// The process's file-creation mask, read without changing it where the
-// system tells it (umask() itself can only be read by setting it).
-mode_t CurrentUmask() {
-    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        unsigned mask = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, f))
-            found = std::sscanf(line, "Umask: %o", &mask) == 1;
-        std::fclose(f);
-        if (found) return static_cast<mode_t>(mask & 0777);
-    }
-    const mode_t mask = umask(022);
-    umask(mask);
-    return mask;
 }
 
 // The settings folder locked against the other copies of the program for one

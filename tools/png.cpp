@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/file.h"
+
 namespace {
 
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -75,21 +77,6 @@ std::string FollowLinks(std::string path) {
         path = target;
     }
     return {};
-}
-
-mode_t CurrentUmask() {
-    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        unsigned mask = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, f))
-            found = std::sscanf(line, "Umask: %o", &mask) == 1;
-        std::fclose(f);
-        if (found) return static_cast<mode_t>(mask & 0777);
-    }
-    const mode_t mask = umask(022);
-    umask(mask);
-    return mask;
 }
 
 // The descriptor that a path such as /dev/stdout or /dev/fd/3 names, or -1.
