@@ -2,7 +2,7 @@
 
 #include "cartridge/ines.h"
 #include "cpu/cpu.h"
-#include "frontend/mainwindow.h"
+#include "frontend/mainwindow_layout.h"
 #include "frontend/state.h"
 #include "platform/system.h"
 #include "ppu/io.h"

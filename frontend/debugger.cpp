@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cpu/cpu.h"
-#include "frontend/mainwindow.h"
+#include "frontend/mainwindow_layout.h"
 #include "frontend/state.h"
 #include "platform/system.h"
 

@@ -1,6 +1,6 @@
 #include "frontend/display.h"
 
-#include "frontend/mainwindow.h"
+#include "frontend/mainwindow_layout.h"
 #include "frontend/state.h"
 #include "ppu/render.h"
 #include "ppu/render_changes.h"

@@ -44,7 +44,7 @@
 #include "cpu/cpu.h"
 #include "frontend/debugger.h"
 #include "frontend/display.h"
-#include "frontend/mainwindow.h"
+#include "frontend/mainwindow_layout.h"
 #include "frontend/state.h"
 #include "platform/system.h"
 #include "ppu/io.h"

@@ -18,51 +18,36 @@
 #include "settings/ini.h"
 #include "settings/palette.h"
 
+// Defined here rather than beside the layout so that the commands are bound
+// to its entries right after it is built: both are in this file, and a
+// file's objects are built in order.
 EmuWindow Emu;
 
-EmuWindow::EmuWindow() : Window("Quillaro 1.0.8 Tarnwick") {
-    Width = 385;
-    Height = 312;
+namespace {
 
-    Menu_File_Open.Click = Menu_File_Open_Click;
-    Menu_Free.Click = Menu_Free_Click;
-    Menu_File_Exit.Click = Menu_File_Exit_Click;
-    Menu_Emu_Start.Click = Menu_Emu_Start_Click;
-    Menu_Emu_Pause.Click = Menu_Emu_Pause_Click;
-    Menu_Emu_Reset.Click = Menu_Emu_Reset_Click;
-    Menu_Emu_Debugg.Click = Menu_Emu_Debugg_Click;
-    for (int n = 1; n <= 8; ++n)
-        PaletteEntry(n)->Click = [n] { menu_pal_Click(n); };
-    Menu_Video_DobleBuff.Click = Menu_Video_DobleBuff_Click;
-    Menu_Video_Mask.Click = Menu_Video_Mask_Click;
-    Menu_Video_Modo2X.Click = Menu_Video_Modo2X_Click;
-    Menu_Video_Dirty.Click = Menu_Video_Dirty_Click;
-    menu_help_disabled.Click = menu_help_disabled_Click;
-    Menu_Help_Keys.Click = Menu_Help_Keys_Click;
-    Menu_Help_About.Click = Menu_Help_About_Click;
-}
-
-MenuEntry* EmuWindow::PaletteEntry(int n) {
-    switch (n) {
-    case 1: return &menu_pal1;
-    case 2: return &menu_pal2;
-    case 3: return &menu_pal3;
-    case 4: return &menu_pal4;
-    case 5: return &menu_pal5;
-    case 6: return &menu_pal6;
-    case 7: return &menu_pal7;
-    case 8: return &menu_pal8;
-    default: return nullptr;
+struct BindCommands {
+    BindCommands() {
+        Emu.Menu_File_Open.Click = Menu_File_Open_Click;
+        Emu.Menu_Free.Click = Menu_Free_Click;
+        Emu.Menu_File_Exit.Click = Menu_File_Exit_Click;
+        Emu.Menu_Emu_Start.Click = Menu_Emu_Start_Click;
+        Emu.Menu_Emu_Pause.Click = Menu_Emu_Pause_Click;
+        Emu.Menu_Emu_Reset.Click = Menu_Emu_Reset_Click;
+        Emu.Menu_Emu_Debugg.Click = Menu_Emu_Debugg_Click;
+        for (int n = 1; n <= 8; ++n)
+            Emu.PaletteEntry(n)->Click = [n] { menu_pal_Click(n); };
+        Emu.Menu_Video_DobleBuff.Click = Menu_Video_DobleBuff_Click;
+        Emu.Menu_Video_Mask.Click = Menu_Video_Mask_Click;
+        Emu.Menu_Video_Modo2X.Click = Menu_Video_Modo2X_Click;
+        Emu.Menu_Video_Dirty.Click = Menu_Video_Dirty_Click;
+        Emu.menu_help_disabled.Click = menu_help_disabled_Click;
+        Emu.Menu_Help_Keys.Click = Menu_Help_Keys_Click;
+        Emu.Menu_Help_About.Click = Menu_Help_About_Click;
     }
-}
+};
+const BindCommands bindCommands;
 
-void ShowStatusIcon(Picture& icon) {
-    // Only changes are passed on: the loop shows imgplay after every band.
-    for (Picture* p : {&Emu.imgload, &Emu.imgstop, &Emu.imgpause, &Emu.imgplay}) {
-        const bool shown = p == &icon;
-        if (p->Visible() != shown) p->SetVisible(shown);
-    }
-}
+} // namespace
 
 namespace {
 

@@ -1,67 +1,10 @@
-// The main window Emu: its menus, status bar and status icons as control
-// state, and its events and commands.
+// The main window Emu: its events and commands. The controls themselves are
+// in frontend/mainwindow_layout.h.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/controls.h"
-
-struct EmuWindow : Window {
-    EmuWindow();
-
-    // "&Main"
-    MenuEntry Menu_File{"&Main"};
-    MenuEntry Menu_File_Open{"&Load ROM...", true, false, true, "Ctrl+L"};
-    MenuEntry Menu_Free{"Free ROM..."};
-    MenuEntry menu_traco2{"-"};
-    MenuEntry menuEnviar{"Send ...", false};
-    MenuEntry Menu_File_Exit{"&Quit", true, false, true, "F9"};
-    // "&Machine"
-    MenuEntry Menu_Emu{"&Machine"};
-    MenuEntry Menu_Emu_Start{"Start", false};
-    MenuEntry Menu_Emu_Pause{"Pause", false, false};
-    MenuEntry Menu_Emu_Reset{"&Reset", false};
-    MenuEntry Menu_Emu_Debugg{"&Debugger", false};
-    // "&Video"
-    MenuEntry Menu_Video{"&Video"};
-    MenuEntry menu_pal_select{"Pallete", true, false, false};
-    MenuEntry menu_pal1{"VS Excite Bike"};
-    MenuEntry menu_pal2{"LCD Screen "};
-    MenuEntry menu_pal3{"Black && White "};
-    MenuEntry menu_pal4{"Red Pallete"};
-    MenuEntry menu_pal5{"Ostrander    [Pellwort ]"};
-    MenuEntry menu_pal6{"Halvard [Sarvello]"};
-    MenuEntry menu_pal7{"Brisco   [Dunmere]"};
-    MenuEntry menu_pal8{"Quillaro Personal "};
-    MenuEntry Menu_Video_DobleBuff{"Double Buffering", true, true};
-    MenuEntry Menu_Video_Mask{"Use Video Mask", true, true};
-    MenuEntry Menu_Video_Modo2X{"Modo 2X (req. doble buffer)", true, true, false};
-    MenuEntry Menu_Video_Dirty{"Dirty Rectangle (solo en 2X)", true, true, false};
-    // "&Help"
-    MenuEntry menu_help{"&Help"};
-    MenuEntry menu_help_disabled{"Help"};
-    MenuEntry Menu_Help_Keys{"&Keys"};
-    MenuEntry Menu_Help_About{"&About", true, false, true, "F1"};
-
-    MenuEntry* PaletteEntry(int n);  // menu_pal1 .. menu_pal8 for n = 1..8
-
-    // Status bar
-    Label label1{"FrameSkip : "};
-    Label lblfrmskp{"0"};
-    Label Label3{""};
-    Label Label2{" CPU Status :"};
-    Label Label5{""};
-    Label Label4{"    Palette : ", false};
-    Label lblpal{" wpal", false};
-
-    // Status icons: exactly one is shown at a time.
-    Picture imgload, imgstop, imgpause, imgplay;
-};
-
-extern EmuWindow Emu;
-
-// Shows one status icon and hides the other three.
-void ShowStatusIcon(Picture& icon);
+#include "frontend/mainwindow_layout.h"
 
 // Events
 void Emu_Load();

@@ -1,7 +1,7 @@
 #include "settings/palette.h"
 
 #include "frontend/display.h"
-#include "frontend/mainwindow.h"
+#include "frontend/mainwindow_layout.h"
 #include "frontend/state.h"
 #include "settings/ini.h"
 
@@ -35,6 +35,6 @@ void menu_pal_Click(int n) {
     Ini_Write("Video", "palette", kPalettes[n - 1].value);
     if (EmuRunning) {
         Emu_SetupDisplay();
-        Menu_Emu_Reset_Click();
+        Emu.Menu_Emu_Reset.Click(); // the Reset command
     }
 }

@@ -6,7 +6,7 @@
 #include <QStylePainter>
 #include <algorithm>
 
-#include "frontend/mainwindow.h"
+#include "frontend/mainwindow_layout.h"
 #include "platform/qt/qt_backend.h"
 
 namespace {
