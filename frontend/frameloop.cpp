@@ -45,6 +45,7 @@
 #include "frontend/debugger.h"
 #include "frontend/display.h"
 #include "frontend/mainwindow_layout.h"
+#include "frontend/pacer.h"
 #include "frontend/state.h"
 #include "platform/system.h"
 #include "ppu/io.h"
@@ -118,6 +119,15 @@ void EntrySteps() {
     Push(LoopRecord{});
     Emu_SetupDisplay();
     if (DebugOn) CurrentBackend().Show(Debugger);
+    // Real speed counts its frames from the one a run starts or resumes at.
+    if (RealSpeed) FramePacer().Restart();
+}
+
+// A real-speed wait ends early when the band must go on at once: a Pause
+// (the loop ends at the end of this band), a start to run first, or real
+// speed turned off.
+bool PaceCancelled() {
+    return StopRequest || startedDuringRun || !RealSpeed;
 }
 
 // CPU_Run(target) with the bias undone. False when a nested start cut the run
@@ -194,6 +204,12 @@ Outcome RunRecord(LoopRecord& r) {
                     Emu_FrameCopy();
                     if (DebugCommand == 2) Debug_RunFormRefresh(r.Debug);
                     PumpEvents();
+                    if (startedDuringRun) return Outcome::Interrupted;
+                }
+                // After the frame, shown or not, real speed waits for its
+                // time; the window's events run during the wait.
+                if (RealSpeed) {
+                    FramePacer().FrameDone(PaceCancelled);
                     if (startedDuringRun) return Outcome::Interrupted;
                 }
             }

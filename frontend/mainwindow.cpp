@@ -11,6 +11,7 @@
 #include "frontend/debugger.h"
 #include "frontend/display.h"
 #include "frontend/frameloop.h"
+#include "frontend/pacer.h"
 #include "frontend/state.h"
 #include "platform/system.h"
 #include "ppu/render.h"
@@ -40,6 +41,7 @@ struct BindCommands {
         Emu.Menu_Video_Mask.Click = Menu_Video_Mask_Click;
         Emu.Menu_Video_Modo2X.Click = Menu_Video_Modo2X_Click;
         Emu.Menu_Video_Dirty.Click = Menu_Video_Dirty_Click;
+        Emu.Menu_Video_RealSpeed.Click = Menu_Video_RealSpeed_Click;
         Emu.menu_help_disabled.Click = menu_help_disabled_Click;
         Emu.Menu_Help_Keys.Click = Menu_Help_Keys_Click;
         Emu.Menu_Help_About.Click = Menu_Help_About_Click;
@@ -129,6 +131,8 @@ void Emu_Load() {
     ShowStatusIcon(Emu.imgstop);
 
     CPU_BuildOpcodeTable();
+    // Read after the design's own start-up steps, which it leaves as they were.
+    RealSpeed_Load();
 }
 
 void Emu_QueryUnload() {

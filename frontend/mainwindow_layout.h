@@ -37,6 +37,8 @@ struct EmuWindow : Window {
     MenuEntry Menu_Video_Mask{"Use Video Mask", true, true};
     MenuEntry Menu_Video_Modo2X{"Modo 2X (req. doble buffer)", true, true, false};
     MenuEntry Menu_Video_Dirty{"Dirty Rectangle (solo en 2X)", true, true, false};
+    // Added after the design's entries: pacing to the console's frame rate.
+    MenuEntry Menu_Video_RealSpeed{"Real &Speed (60 fps)"};
     // "&Help"
     MenuEntry menu_help{"&Help"};
     MenuEntry menu_help_disabled{"Help"};

@@ -1,8 +1,10 @@
 #include "platform/system.h"
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/headless.h"
@@ -20,6 +22,15 @@ Backend& CurrentBackend() {
 }
 void SetBackend(Backend* backend) {
     current = backend;
+}
+
+void Backend::WaitEventsUntil(int64_t due) {
+    // Nothing to wait for but the time.
+    timespec at{};
+    at.tv_sec = static_cast<time_t>(due / 1000000000);
+    at.tv_nsec = static_cast<long>(due % 1000000000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
 }
 
 void PumpEvents() {

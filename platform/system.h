@@ -3,6 +3,7 @@
 // headless one for tests and the command-line runner.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,10 @@ class Backend {
     // Like PumpEvents, but first waits (without spinning) until there is at
     // least one event. Used where the caller would otherwise pump in a loop.
     virtual void WaitEvents() { PumpEvents(); }
+    // Waits without spinning until `due` (nanoseconds of the monotonic clock,
+    // std::chrono::steady_clock) or, where the backend has window events,
+    // until some have arrived and run. May return early.
+    virtual void WaitEventsUntil(int64_t due);
 
     // Modal box with one OK button; returns when the user has closed it.
     virtual void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) = 0;
@@ -53,6 +58,11 @@ void SetBackend(Backend* backend); // nullptr restores the built-in headless one
 void PumpEvents();
 void WaitEvents();
 inline constexpr const char* kAppTitle = "Quillaro";
+#ifndef QUILLARO_VERSION
+#define QUILLARO_VERSION "1.0.8"
+#endif
+// What the programs print for --version.
+inline constexpr const char* kVersionLine = "Quillaro " QUILLARO_VERSION;
 void MsgBox(const std::string& text, const std::string& caption = kAppTitle,
             MsgIcon icon = MsgIcon::None);
 // The exit status of an end on an error message ("Errr in INI File", a

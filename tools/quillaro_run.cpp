@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/display.h"
+#include "platform/system.h"
 #include "tools/png.h"
 #include "tools/runner.h"
 
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
     }
     if (help) {
         std::fputs(kRunUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", kVersionLine);
         return 0;
     }
 

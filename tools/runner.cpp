@@ -13,6 +13,7 @@
 #include "frontend/display.h"
 #include "frontend/frameloop.h"
 #include "frontend/mainwindow.h"
+#include "frontend/pacer.h"
 #include "frontend/state.h"
 #include "platform/system.h"
 #include "ppu/io.h"
@@ -21,7 +22,8 @@
 const char* const kRunUsage =
     "Usage: quillaro-run [--frames N] [--frameskip N] [--double-buffer] [--mask]\n"
     "                    [--press FRAME:BUTTONS]... [--png FILE] [--png-hidden FILE]\n"
-    "                    CARTRIDGE\n"
+    "                    [--real-speed] CARTRIDGE\n"
+    "       quillaro-run --version\n"
     "\n"
     "Loads an iNES cartridge image, runs it without a window through the same\n"
     "frame loop as the desktop program and prints the speed. A frame is 32 bands\n"
@@ -40,7 +42,10 @@ const char* const kRunUsage =
     "                         (256 x 240) to FILE as PNG\n"
     "  --png-hidden FILE      after the last frame, write the hidden screen\n"
     "                         (512 x 480) to FILE as PNG\n"
+    "  --real-speed           run at the console's speed, 60.0988 frames per second,\n"
+    "                         instead of as fast as the machine allows\n"
     "  -h, --help             show this text\n"
+    "  --version              print the version\n"
     "\n"
     "The last line printed is \"frames=N seconds=S fps=F\": the frames run, the\n"
     "wall-clock seconds they took, and frames per second.\n"
@@ -170,6 +175,9 @@ bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& option
         if (name == "-h" || name == "--help") {
             help = true;
             return true;
+        } else if (name == "--version") {
+            options.version = true;
+            return true;
         } else if (name == "--frames") {
             if (!takeValue()) return false;
             if (!ParseInteger(value, options.frames) || options.frames < 0 ||
@@ -190,6 +198,9 @@ bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& option
         } else if (name == "--mask") {
             if (!noValue()) return false;
             options.mask = true;
+        } else if (name == "--real-speed") {
+            if (!noValue()) return false;
+            options.realSpeed = true;
         } else if (name == "--press") {
             if (!takeValue()) return false;
             RunPress press;
@@ -241,6 +252,7 @@ RunResult Run_Cartridge(const RunOptions& options) {
     DirtyRects = kTrue;
     CyclesPerLine = 86;
     FrameSkip = options.frameSkip;
+    RealSpeed = Bool16(options.realSpeed);
     Emu.lblfrmskp.SetCaption(std::to_string(FrameSkip));
     CPU_BuildOpcodeTable();
 

@@ -25,6 +25,8 @@ struct RunOptions {
     int16_t frameSkip = 0;
     bool doubleBuffer = false;
     bool mask = false;
+    bool realSpeed = false;        // paced to the console's 60.0988 frames per second
+    bool version = false;          // --version: print kVersionLine, run nothing
     std::vector<RunPress> presses; // as given; a later one wins on the same frame
     std::string png;               // Pant[0], 256 x 240, after the last frame
     std::string pngHidden;         // Pant[1], whole

@@ -98,6 +98,7 @@ void MainWindowView::BuildMenus() {
     AddEntry(video, e.Menu_Video_Mask);
     AddEntry(video, e.Menu_Video_Modo2X);
     AddEntry(video, e.Menu_Video_Dirty);
+    AddEntry(video, e.Menu_Video_RealSpeed);
 
     QMenu* help = AddMenu(bar, e.menu_help);
     AddEntry(help, e.menu_help_disabled);

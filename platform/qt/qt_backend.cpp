@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -85,6 +86,10 @@ QtBackend::QtBackend() : windowFilter_(new WindowFilter(*this)) {
     catchUp_->setSingleShot(true);
     catchUp_->setTimerType(Qt::PreciseTimer);
     QObject::connect(catchUp_, &QTimer::timeout, windowFilter_, [this] { RefreshSurfaces(); });
+    // Its timeout only has to wake the event loop up.
+    wake_ = new QTimer(windowFilter_);
+    wake_->setSingleShot(true);
+    wake_->setTimerType(Qt::PreciseTimer);
     // Drawing done outside a pump (a command run from the idle event loop)
     // still reaches the screen before the loop sleeps.
     if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
@@ -115,6 +120,20 @@ void QtBackend::WaitEvents() {
     RefreshSurfaces();
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     RefreshSurfaces();
+}
+
+void QtBackend::WaitEventsUntil(int64_t due) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (due <= now) return;
+    // Whole milliseconds, rounded up: the wait ends at the time or a little
+    // after it, never before. The pacer's times are absolute, so a late end
+    // does not add up.
+    const int64_t ms = (due - now + 999999) / 1000000;
+    wake_->start(static_cast<int>(std::min<int64_t>(ms, 1000)));
+    WaitEvents();
+    wake_->stop();
 }
 
 void QtBackend::WatchSurface(const Surface& surface, QWidget* view) {

@@ -40,6 +40,7 @@ class QtBackend : public Backend {
     // ---- Backend ----
     void PumpEvents() override;
     void WaitEvents() override;
+    void WaitEventsUntil(int64_t due) override;
     void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) override;
     [[noreturn]] void EndProgram(int status) override;
     std::string ProgramFolder() override;
@@ -125,6 +126,7 @@ class QtBackend : public Backend {
     std::vector<Watch> watches_;
     int repaintInterval_ = kRepaintIntervalMs;
     QTimer* catchUp_; // repaints a picture held back by the interval
+    QTimer* wake_;    // ends a timed event wait
     Window* mainModel_ = nullptr;
     std::string folder_;
     std::string viewer_ = "xdg-open";

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 
 #include <gmock/gmock.h>
 
@@ -454,6 +455,32 @@ TEST_F(BackendTest, WaitEventsReturnsOnceAnEventHasRun) {
     for (int i = 0; i < 100 && !fired; ++i)
         WaitEvents();
     EXPECT_TRUE(fired);
+}
+
+// The real-speed wait: until its time when nothing happens, and no longer
+// than it takes an event to arrive and run.
+TEST_F(BackendTest, WaitEventsUntilItsTimeOrAnEvent) {
+    using Clock = std::chrono::steady_clock;
+    auto now = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+            .count();
+    };
+    const int64_t due = now() + 30'000'000;
+    while (now() < due)
+        backend->WaitEventsUntil(due);
+    EXPECT_GE(now(), due);
+
+    // A timer event 5 ms in ends a wait of ten seconds (a wait is at most a
+    // second long, so the bound below tells the two apart).
+    bool fired = false;
+    QTimer::singleShot(5, [&] { fired = true; });
+    const auto start = Clock::now();
+    for (int i = 0; i < 10 && !fired; ++i) // other events may end a wait first
+        backend->WaitEventsUntil(now() + 10'000'000'000);
+    EXPECT_TRUE(fired);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900));
+    // A time already past returns at once.
+    backend->WaitEventsUntil(now() - 1);
 }
 
 TEST_F(BackendTest, ProgramFolder) {

@@ -149,6 +149,7 @@ TEST_F(MainWindowTest, MenusAsDesignedAndAfterStartUp) {
         {"&Video", "Use Video Mask", "", true, true, false},
         {"&Video", "Modo 2X (req. doble buffer)", "", true, false, true},
         {"&Video", "Dirty Rectangle (solo en 2X)", "", true, false, true},
+        {"&Video", "Real &Speed (60 fps)", "", true, true, false},
         {"&Help", "Help", "", true, true, false},
         {"&Help", "&Keys", "", true, true, false},
         {"&Help", "&About", "F1", true, true, false},
@@ -173,6 +174,11 @@ TEST_F(MainWindowTest, MenusAsDesignedAndAfterStartUp) {
     ASSERT_EQ(file.size(), 5);
     EXPECT_TRUE(file[2]->isSeparator());
     EXPECT_EQ(file[3]->text(), "Send ...");
+    // Real speed comes last, after the design's entries.
+    QList<QAction*> video = window->menuBar()->actions()[2]->menu()->actions();
+    ASSERT_EQ(video.size(), 6);
+    EXPECT_EQ(video[2]->text(), "Use Video Mask");
+    EXPECT_EQ(video[5]->text(), "Real &Speed (60 fps)");
 
     // The palette submenu holds the eight palettes.
     QMenu* palettes = Action("&Video", "Pallete")->menu();

@@ -41,9 +41,27 @@ TEST(RunnerHelp, DocumentsEveryOptionAndTheExitStatus) {
         for (const char* text :
              {"Usage: quillaro-run", "--frames N", "--frameskip N", "--double-buffer", "--mask",
               "--press FRAME:BUTTONS", "--png FILE", "--png-hidden FILE", "a, b, select, start",
-              "frames=N seconds=S fps=F", "Exit status"})
+              "frames=N seconds=S fps=F", "Exit status", "--real-speed", "--version"})
             EXPECT_NE(r.output.find(text), std::string::npos) << flag << " lacks " << text;
     }
+}
+
+TEST(RunnerHelp, VersionPrintsTheProgramAndItsVersion) {
+    const ProcessResult r = RunTool("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "Quillaro 1.0.8\n");
+}
+
+// Paced, 12 frames cannot end before the twelfth frame's time; unpaced they
+// take far less on any machine that runs the suite.
+TEST(RunnerOutput, RealSpeedPacesTheFrames) {
+    const ProcessResult r = RunTool("--real-speed --frames 12 " + Rom("demo.nes"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::smatch m;
+    const std::string last = LastLine(r.output);
+    const std::regex seconds(R"(frames=12 seconds=(\d+\.\d{6}) fps=\d+\.\d)");
+    ASSERT_TRUE(std::regex_match(last, m, seconds)) << last;
+    EXPECT_GE(std::stod(m[1].str()), 12 * 655171.0 / 39375000.0 - 1e-6);
 }
 
 struct BadArguments {
@@ -291,6 +309,13 @@ TEST(RunnerArguments, OptionsTakeTheirValuesEitherWay) {
     EXPECT_EQ(p.presses[1].buttons, 0x88);
     EXPECT_EQ(p.png, "a.png");
     EXPECT_EQ(p.pngHidden, "b.png");
+    EXPECT_FALSE(p.realSpeed);
+
+    RunOptions q;
+    ASSERT_TRUE(Run_ParseArguments({"--real-speed", "game.nes"}, q, help, error)) << error;
+    EXPECT_TRUE(q.realSpeed);
+    EXPECT_FALSE(Run_ParseArguments({"--real-speed=yes", "game.nes"}, q, help, error));
+    EXPECT_EQ(error, "--real-speed takes no value");
 }
 
 TEST(RunnerArguments, StatusLineFormat) {
