@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
     QtBackend backend;
     SetBackend(&backend);
     RegisterAllWindowViews(backend);
+    // Without pads, or where SDL cannot read them, the keyboard alone plays.
+    backend.EnableGamepads();
 
     Emu.Load = Emu_Load;
     backend.Show(Emu);

@@ -14,6 +14,8 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   # Qt 6 Widgets, and the keyboard library its CMake files look for
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+  # gamepads: SDL2's game-controller layer
+  libsdl2-dev
   # the demo cartridge is assembled from tests/roms (ca65, ld65)
   cc65
   # quillaro-run writes PNG files

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "frontend/display.h"
+#include "frontend/joypad_sources.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/keys.h"
 #include "platform/qt/qt_backend.h"
@@ -68,7 +69,11 @@ MainWindowView::MainWindowView(EmuWindow& model) : model_(model) {
     create();
     windowHandle()->installEventFilter(this);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-        if (!now || now != windowHandle()) Emu_LostFocus();
+        if (!now || now != windowHandle()) {
+            JoypadSources_BeginKeyboard();
+            Emu_LostFocus(); // the keyboard's buttons only: a pad's stay held
+            JoypadSources_EndKeyboard();
+        }
     });
 }
 
@@ -168,6 +173,9 @@ bool MainWindowView::eventFilter(QObject* obj, QEvent* ev) {
     auto* key = static_cast<QKeyEvent*>(ev);
     const int16_t code = KeyCodeOf(key->key());
     const int16_t shift = ShiftStateOf(key->modifiers());
+    // The key handlers see the keyboard's bits only, so that a button also
+    // held on a gamepad stays held.
+    JoypadSources_BeginKeyboard();
     if (type == QEvent::KeyPress) {
         if (code != 0) Emu_KeyDown(code, shift);
         for (QChar ch : key->text()) {
@@ -179,6 +187,7 @@ bool MainWindowView::eventFilter(QObject* obj, QEvent* ev) {
         // is still held.
         Emu_KeyUp(code, shift);
     }
+    JoypadSources_EndKeyboard();
     return false;
 }
 

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/qt/gamepad.h"
+
 // Watches the top-level view widgets: their moves and resizes go into the
 // model, a window still to be centred is centred by its frame as that
 // becomes known, and a close by the frame's close box destroys the window.
@@ -112,6 +114,7 @@ QtBackend::~QtBackend() {
 // ---- Events ------------------------------------------------------------------
 
 void QtBackend::PumpEvents() {
+    if (pads_) pads_->Poll();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     RefreshSurfaces();
 }
@@ -119,6 +122,7 @@ void QtBackend::PumpEvents() {
 void QtBackend::WaitEvents() {
     RefreshSurfaces();
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (pads_) pads_->Poll(); // pads do not wake the wait; they are read after it
     RefreshSurfaces();
 }
 
@@ -134,6 +138,14 @@ void QtBackend::WaitEventsUntil(int64_t due) {
     wake_->start(static_cast<int>(std::min<int64_t>(ms, 1000)));
     WaitEvents();
     wake_->stop();
+}
+
+bool QtBackend::EnableGamepads() {
+    if (pads_) return true;
+    auto pads = std::make_unique<Gamepads>();
+    if (!pads->Start()) return false;
+    pads_ = std::move(pads);
+    return true;
 }
 
 void QtBackend::WatchSurface(const Surface& surface, QWidget* view) {

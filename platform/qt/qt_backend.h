@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/surface.h"
 #include "platform/system.h"
 
+class Gamepads;
 class QAction;
 class QCheckBox;
 class QAbstractButton;
@@ -77,6 +79,12 @@ class QtBackend : public Backend {
     static constexpr int kRepaintIntervalMs = 8;
     void SetRepaintInterval(int ms) { repaintInterval_ = ms; }
 
+    // ---- Gamepads ----
+    // Starts reading gamepads as joypad 1 (gamepad.h); they are polled in
+    // the event pumps. False, and nothing changes, when SDL cannot start.
+    bool EnableGamepads();
+    Gamepads* Pads() { return pads_.get(); }
+
     // ---- Test hooks ----
     // Overrides the program folder (the executable's folder otherwise).
     void SetProgramFolder(std::string folder) { folder_ = std::move(folder); }
@@ -127,6 +135,7 @@ class QtBackend : public Backend {
     int repaintInterval_ = kRepaintIntervalMs;
     QTimer* catchUp_; // repaints a picture held back by the interval
     QTimer* wake_;    // ends a timed event wait
+    std::unique_ptr<Gamepads> pads_;
     Window* mainModel_ = nullptr;
     std::string folder_;
     std::string viewer_ = "xdg-open";
