@@ -1,10 +1,14 @@
 // The desktop program: the Qt backend installed, the main window shown (its
 // Load event is the start-up), then the window system's event loop.
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "frontend/commandline.h"
 #include "frontend/mainwindow.h"
 #include "platform/qt/mainwindow_view.h"
 #include "platform/qt/qt_backend.h"
@@ -29,12 +33,23 @@ bool DisplayNamed(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Read before Qt starts, so that --help and --version need no display.
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+    case CommandLine::Action::Help: std::fputs(kCommandLineUsage, stdout); return 0;
+    case CommandLine::Action::Version: std::printf("%s\n", kVersionLine); return 0;
+    case CommandLine::Action::Refused:
+        std::fprintf(stderr, "quillaro: %s\n\n%s", line.error.c_str(), kCommandLineUsage);
+        return 1;
+    case CommandLine::Action::Run: break;
+    }
     if (!DisplayNamed(argc, argv)) {
         std::fputs("quillaro: a graphical display is needed (neither DISPLAY nor WAYLAND_DISPLAY "
                    "is set)\n",
                    stderr);
         return 1;
     }
+
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName("org.quillaro.quillaro");
     QApplication::setApplicationName("Quillaro");
@@ -47,5 +62,8 @@ int main(int argc, char** argv) {
 
     Emu.Load = Emu_Load;
     backend.Show(Emu);
+    // From the event loop, as a menu command runs: the run it starts lasts
+    // until the machine stops.
+    if (line.hasFile) QTimer::singleShot(0, &app, [file = line.file] { Emu_OpenFile(file); });
     return QApplication::exec();
 }

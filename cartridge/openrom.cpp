@@ -111,6 +111,18 @@ void OpenROM_Boton_Abrir_Click() {
     CurrentBackend().Hide(OpenROM);
 }
 
+void OpenROM_ChooseFile(const std::string& path) {
+    const std::filesystem::path full(NormalFolderPath(path));
+    const std::string folder = full.parent_path().string();
+    const std::string name = full.filename().string();
+    ROM_FileName = UpperCase(name);
+    ROM_Folder = UpperCase(JoinPath(folder, ""));
+    ROM_OpenPath = JoinPath(folder, name);
+    OpenROM_ShowInfo();
+    if (folder.find_first_of("\r\n") == std::string::npos) Ini_Write("General", "lastdir", folder);
+    OpenROM.Tag = "SI";
+}
+
 void OpenROM_Boton_Cancel_Click() {
     OpenROM.Tag = "NO";
     CurrentBackend().Hide(OpenROM);

@@ -49,6 +49,12 @@ void OpenROM_Archivos_DblClick();
 void OpenROM_Boton_Abrir_Click();
 void OpenROM_Boton_Cancel_Click();
 
+// What a click on the file at `path` and then on the open button record, for
+// a cartridge chosen outside the browser (the command line, a drop): the
+// ROM_* names and the header, the file's folder as the last folder in the
+// settings, and the result "SI".
+void OpenROM_ChooseFile(const std::string& path);
+
 // Re-reads the header of the file just recorded so that the ROM_* fields
 // describe it, and shows its flags in the Info_* boxes.
 void OpenROM_ShowInfo();

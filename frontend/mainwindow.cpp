@@ -139,7 +139,11 @@ void Emu_QueryUnload() {
     EndProgram();
 }
 
-void Menu_File_Open_Click() {
+namespace {
+
+// The Load ROM command; `choose` is its step 3, where the browser is shown
+// or a file chosen elsewhere is recorded as the browser would record it.
+template <typename Choose> void LoadROM(Choose choose) {
     // Lets a running loop finish its band. A start run by this pump is only
     // pending until this command returns, so it ends the repeat too.
     EmuRunning = kFalse;
@@ -148,7 +152,7 @@ void Menu_File_Open_Click() {
     } while (EmuRunning && !FrameLoop_StartPending());
     if (!StopRequest) Menu_Emu_Pause_Click();
 
-    CurrentBackend().ShowModal(OpenROM);
+    choose();
     ShowStatusIcon(Emu.imgload);
     if (OpenROM.Tag != "SI") return;
 
@@ -158,6 +162,16 @@ void Menu_File_Open_Click() {
     RedrawAll = kTrue;
     ShowStatusIcon(Emu.imgload);
     Menu_Emu_Start_Click();
+}
+
+} // namespace
+
+void Menu_File_Open_Click() {
+    LoadROM([] { CurrentBackend().ShowModal(OpenROM); });
+}
+
+void Emu_OpenFile(const std::string& path) {
+    LoadROM([file = path] { OpenROM_ChooseFile(file); });
 }
 
 void Menu_Free_Click() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "frontend/mainwindow_layout.h"
 
@@ -17,6 +18,9 @@ void Emu_LostFocus();
 
 // Commands
 void Menu_File_Open_Click();
+// The Load ROM command with the file at `path` chosen as if in the browser
+// and its open button clicked: the way in for the command line and drops.
+void Emu_OpenFile(const std::string& path);
 void Menu_Free_Click();
 void Menu_File_Exit_Click();
 void Menu_Emu_Start_Click();

@@ -3,11 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 #include "frontend/display.h"
@@ -62,6 +66,7 @@ MainWindowView::MainWindowView(EmuWindow& model) : model_(model) {
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
 
     // Key events go to the window first (see eventFilter); losing the
     // keyboard releases every joypad button, since the key-up of a key held
@@ -194,6 +199,46 @@ bool MainWindowView::eventFilter(QObject* obj, QEvent* ev) {
 void MainWindowView::closeEvent(QCloseEvent* ev) {
     ev->ignore();
     Emu_QueryUnload();
+}
+
+std::string DroppedCartridge(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls[0].isLocalFile()) return {};
+    const QString path = urls[0].toLocalFile();
+    if (!path.endsWith(QLatin1String(".nes"), Qt::CaseInsensitive)) return {};
+    return path.toStdString();
+}
+
+namespace {
+bool Droppable(const QMimeData* data) {
+    return !QApplication::activeModalWidget() && !DroppedCartridge(data).empty();
+}
+} // namespace
+
+void MainWindowView::dragEnterEvent(QDragEnterEvent* ev) {
+    if (Droppable(ev->mimeData()))
+        ev->acceptProposedAction();
+    else
+        ev->ignore();
+}
+
+void MainWindowView::dragMoveEvent(QDragMoveEvent* ev) {
+    if (Droppable(ev->mimeData()))
+        ev->acceptProposedAction();
+    else
+        ev->ignore();
+}
+
+void MainWindowView::dropEvent(QDropEvent* ev) {
+    if (!Droppable(ev->mimeData())) {
+        ev->ignore();
+        return;
+    }
+    ev->acceptProposedAction();
+    // Run from the event loop once the drop is over, as a menu command runs:
+    // the run it starts lasts until the machine stops.
+    QTimer::singleShot(0, this, [file = DroppedCartridge(ev->mimeData())] { Emu_OpenFile(file); });
 }
 
 void RegisterMainWindowView(QtBackend& backend) {

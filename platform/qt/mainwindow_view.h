@@ -7,6 +7,9 @@
 
 #include "frontend/mainwindow.h"
 
+#include <string>
+
+class QMimeData;
 class QtBackend;
 
 // The client area below the menu bar, where the design places every control.
@@ -20,12 +23,22 @@ class MainWindowView : public QMainWindow {
   protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void closeEvent(QCloseEvent* ev) override;
+    // One .nes file dropped on the window is loaded and started as the Load
+    // ROM command would; anything else, or anything while a modal window is
+    // open, is refused.
+    void dragEnterEvent(QDragEnterEvent* ev) override;
+    void dragMoveEvent(QDragMoveEvent* ev) override;
+    void dropEvent(QDropEvent* ev) override;
 
   private:
     void BuildMenus();
     void BuildClientArea();
     EmuWindow& model_;
 };
+
+// The file a drop carries when it is one cartridge image (a local file
+// whose name ends in .nes in any letter case), else the empty text.
+std::string DroppedCartridge(const QMimeData* data);
 
 // Registers the view of Emu with the backend and makes Emu its main window.
 void RegisterMainWindowView(QtBackend& backend);

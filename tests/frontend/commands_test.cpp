@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "cartridge/ines.h"
+#include "frontend/commandline.h"
 #include "frontend_fixture.h"
 #include "settings/helpwindows.h"
 
@@ -451,11 +452,11 @@ TEST_F(CommandsTest, HelpThatNoViewerCanShowSaysSoAndNamesTheFile) {
 // Every entry a user can choose reaches its command; the ones without a
 // command have no handler, and the Debugger entry stays disabled.
 TEST_F(CommandsTest, MenuEntriesCarryTheirCommands) {
-    for (MenuEntry* e :
-         {&Emu.Menu_File_Open, &Emu.Menu_Free, &Emu.Menu_File_Exit, &Emu.Menu_Emu_Start,
-          &Emu.Menu_Emu_Pause, &Emu.Menu_Emu_Reset, &Emu.Menu_Emu_Debugg, &Emu.Menu_Video_DobleBuff,
-          &Emu.Menu_Video_Mask, &Emu.Menu_Video_Modo2X, &Emu.Menu_Video_Dirty,
-          &Emu.menu_help_disabled, &Emu.Menu_Help_Keys, &Emu.Menu_Help_About})
+    for (MenuEntry* e : {&Emu.Menu_File_Open, &Emu.Menu_Free, &Emu.Menu_File_Exit,
+                         &Emu.Menu_Emu_Start, &Emu.Menu_Emu_Pause, &Emu.Menu_Emu_Reset,
+                         &Emu.Menu_Emu_Debugg, &Emu.Menu_Video_DobleBuff, &Emu.Menu_Video_Mask,
+                         &Emu.Menu_Video_Modo2X, &Emu.Menu_Video_Dirty, &Emu.Menu_Video_RealSpeed,
+                         &Emu.menu_help_disabled, &Emu.Menu_Help_Keys, &Emu.Menu_Help_About})
         EXPECT_TRUE(e->Click) << e->Caption();
     for (MenuEntry* e : {&Emu.menuEnviar, &Emu.menu_traco2, &Emu.Menu_File, &Emu.Menu_Emu,
                          &Emu.Menu_Video, &Emu.menu_help, &Emu.menu_pal_select})
@@ -467,6 +468,108 @@ TEST_F(CommandsTest, MenuEntriesCarryTheirCommands) {
     Emu.PaletteEntry(4)->Click();
     EXPECT_TRUE(Emu.menu_pal4.Checked());
     EXPECT_EQ(Emu.lblpal.Caption(), " Red");
+}
+
+// ---- A cartridge chosen outside the browser: the command line, a drop ----------
+
+TEST_F(CommandsTest, OpenFileLoadsAndStartsAsTheBrowserWould) {
+    Emu_Load();
+    const std::string path = WriteCartridgeB();
+    int bands = 0;
+    BandHook() = [&](int) {
+        if (++bands == 3) Menu_Emu_Pause_Click();
+    };
+    // Given as the command line may give it, not in its normal form.
+    Emu_OpenFile(dir + "/./sub/../good.nes");
+    EXPECT_EQ(bands, 3);
+    EXPECT_EQ(CPU_Memory[0x21], 1); // it ran from its reset vector
+    EXPECT_TRUE(RomReady);
+    EXPECT_EQ(ROM_FileName, "GOOD.NES");
+    EXPECT_EQ(ROM_Folder, UpperCase(dir) + "/");
+    EXPECT_EQ(ROM_OpenPath, path);
+    EXPECT_EQ(Ini_Read("General", "lastdir"), dir);
+    EXPECT_EQ(OpenROM.Tag, "SI");
+    EXPECT_TRUE(OpenROM.Info_Valido.Value());
+    EXPECT_EQ(Icon(), "imgpause");
+    EXPECT_TRUE(backend.messages.empty());
+}
+
+TEST_F(CommandsTest, OpenFileWhileRunningPausesAndRunsTheNewCartridge) {
+    Emu_Load();
+    PlaceCartridgeA();
+    const std::string path = WriteCartridgeB();
+    int bands = 0;
+    BandHook() = [&](int) {
+        ++bands;
+        if (bands == 2) backend.queue.push_back([path] { Emu_OpenFile(path); });
+        if (bands == 6) Menu_Emu_Pause_Click();
+    };
+    Menu_Emu_Start_Click();
+    EXPECT_EQ(CPU_Memory[0x20], 1);
+    EXPECT_EQ(CPU_Memory[0x21], 1);
+    EXPECT_EQ(FrameLoop_Depth(), 0);
+    EXPECT_TRUE(backend.messages.empty());
+}
+
+TEST_F(CommandsTest, OpenFileOfABadOrMissingFileShowsTheLoadersBoxes) {
+    std::ofstream(dir + "/notes.nes") << "not a cartridge";
+    for (const char* name : {"notes.nes", "missing.nes"}) {
+        SCOPED_TRACE(name);
+        backend.messages.clear();
+        RomReady = kFalse;
+        Emu_Load();
+        Emu_OpenFile(dir + "/" + name);
+        ASSERT_EQ(backend.messages.size(), 2u);
+        EXPECT_EQ(backend.messages[0].text,
+                  "Error Opening (" + UpperCase(name) + "), please check this file!.");
+        EXPECT_EQ(backend.messages[0].caption, "Sorry");
+        EXPECT_EQ(backend.messages[1].text, "An Error Ocured while trying to process this ROM");
+        // The program stays, with no cartridge; the folder is remembered.
+        EXPECT_FALSE(RomReady);
+        EXPECT_FALSE(EmuRunning);
+        EXPECT_EQ(Icon(), "imgload");
+        EXPECT_EQ(Ini_Read("General", "lastdir"), dir);
+    }
+}
+
+struct Arguments {
+    std::vector<std::string> args;
+    CommandLine::Action action;
+    std::string file;
+    std::string error;
+};
+
+TEST(CommandLineTest, ArgumentsGiveTheirAction) {
+    using A = CommandLine::Action;
+    const Arguments cases[] = {
+        {{}, A::Run, "", ""},
+        {{"game.nes"}, A::Run, "game.nes", ""},
+        {{"Some Game.NES"}, A::Run, "Some Game.NES", ""},
+        {{"--help"}, A::Help, "", ""},
+        {{"-h"}, A::Help, "", ""},
+        {{"--version"}, A::Version, "", ""},
+        {{"game.nes", "--version"}, A::Version, "game.nes", ""},
+        {{"--frames"}, A::Refused, "", "unknown option --frames"},
+        {{"-x", "game.nes"}, A::Refused, "", "unknown option -x"},
+        {{"a.nes", "b.nes"}, A::Refused, "a.nes", "one cartridge at a time (a.nes, b.nes)"},
+        {{"--", "-odd.nes"}, A::Run, "-odd.nes", ""},
+        {{"-"}, A::Run, "-", ""},
+        // The window system's own options are Qt's to read.
+        {{"-platform", "offscreen", "game.nes"}, A::Run, "game.nes", ""},
+        {{"--display", ":1", "-reverse"}, A::Run, "", ""},
+        {{"-style", "fusion", "-sync", "--help"}, A::Help, "", ""},
+    };
+    for (const Arguments& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        const CommandLine line = ParseCommandLine(c.args);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.file, c.file);
+        EXPECT_EQ(line.hasFile, !c.file.empty());
+        EXPECT_EQ(line.error, c.error);
+    }
 }
 
 } // namespace

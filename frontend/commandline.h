@@ -1,0 +1,23 @@
+// The desktop program's command line: quillaro [FILE.nes], --help, --version.
+#pragma once
+
+#include <string>
+#include <vector>
+
+extern const char* const kCommandLineUsage;
+
+struct CommandLine {
+    enum class Action {
+        Run,     // open the window; load and start `file` when one is given
+        Help,    // print kCommandLineUsage, exit 0
+        Version, // print kVersionLine, exit 0
+        Refused, // print `error` and kCommandLineUsage to standard error, exit 1
+    };
+    Action action = Action::Run;
+    bool hasFile = false;
+    std::string file;
+    std::string error;
+};
+
+// The arguments after the program's name.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
