@@ -51,6 +51,8 @@
 #include "ppu/io.h"
 #include "ppu/render.h"
 
+uint64_t FrameLoop_FramesEnded = 0;
+
 namespace {
 
 // Added to CPU_Cycles to end an interrupted CPU_Run. A run never counts more
@@ -179,7 +181,7 @@ Outcome RunRecord(LoopRecord& r) {
 
         case Step::BandPump:
             r.At = Step::ScanAdvance;
-            PumpEvents();
+            PumpBandEvents();
             if (startedDuringRun) return Outcome::Interrupted;
             break;
 
@@ -194,6 +196,7 @@ Outcome RunRecord(LoopRecord& r) {
             }
             r.At = Step::BandTail;
             if (r.ScanLine == 8) {
+                ++FrameLoop_FramesEnded;
                 PPU_Status = static_cast<uint8_t>(PPU_Status & 0x7F);
                 r.FrameCount = static_cast<int16_t>(r.FrameCount + 1);
                 // FrameSkip 0, 1 or below shows every frame.

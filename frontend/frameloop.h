@@ -2,6 +2,8 @@
 // the sprite-0 flag, and window events after every band.
 #pragma once
 
+#include <cstdint>
+
 // Runs until StopRequest is found set at the end of a band. Entering it from
 // a command while a loop runs starts a nested run on top of the running one;
 // a single Pause ends them all, each at the end of its band. A nested entry
@@ -14,6 +16,11 @@ void Emu_ClearScreens();
 // (0 to 248); it may set StopRequest, and must not enter the loop. nullptr
 // removes it. For the headless runner and tests.
 void FrameLoop_SetBandObserver(void (*observer)(int scanLine));
+// Frames ended (scan line 8 reached) by every loop since the program
+// started; read by measuring tools from outside the process, so it is a
+// plain variable.
+extern uint64_t FrameLoop_FramesEnded;
+
 // Number of frame loops running, nested and not yet begun ones included.
 int FrameLoop_Depth();
 // True when a loop has been entered from a command and has not run its first

@@ -36,6 +36,9 @@ void Backend::WaitEventsUntil(int64_t due) {
 void PumpEvents() {
     CurrentBackend().PumpEvents();
 }
+void PumpBandEvents() {
+    CurrentBackend().PumpBandEvents();
+}
 void WaitEvents() {
     CurrentBackend().WaitEvents();
 }

@@ -17,6 +17,10 @@ class Backend {
 
     // Runs every pending window event on this thread, then returns.
     virtual void PumpEvents() = 0;
+    // The frame loop's pump after every band, 32 times a frame. A backend
+    // whose full pump is costly may skip one that comes very soon after the
+    // last full pump, as long as no event waits noticeably (see QtBackend).
+    virtual void PumpBandEvents() { PumpEvents(); }
     // Like PumpEvents, but first waits (without spinning) until there is at
     // least one event. Used where the caller would otherwise pump in a loop.
     virtual void WaitEvents() { PumpEvents(); }
@@ -56,6 +60,7 @@ void SetBackend(Backend* backend); // nullptr restores the built-in headless one
 
 // Shorthands for the calls the emulation makes.
 void PumpEvents();
+void PumpBandEvents();
 void WaitEvents();
 inline constexpr const char* kAppTitle = "Quillaro";
 #ifndef QUILLARO_VERSION

@@ -113,23 +113,43 @@ QtBackend::~QtBackend() {
 
 // ---- Events ------------------------------------------------------------------
 
+namespace {
+int64_t MonotonicNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+void QtBackend::PollPads(int64_t now) {
+    if (!pads_ || now - lastPadPoll_ < padPollInterval_) return;
+    lastPadPoll_ = now;
+    pads_->Poll();
+}
+
 void QtBackend::PumpEvents() {
-    if (pads_) pads_->Poll();
+    PollPads(MonotonicNs());
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     RefreshSurfaces();
+    lastPump_ = MonotonicNs();
+}
+
+void QtBackend::PumpBandEvents() {
+    if (MonotonicNs() - lastPump_ < bandPumpInterval_) return;
+    PumpEvents();
 }
 
 void QtBackend::WaitEvents() {
     RefreshSurfaces();
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    if (pads_) pads_->Poll(); // pads do not wake the wait; they are read after it
+    // Pads do not end the wait; they are read after it.
+    PollPads(MonotonicNs());
     RefreshSurfaces();
+    lastPump_ = MonotonicNs();
 }
 
 void QtBackend::WaitEventsUntil(int64_t due) {
-    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+    const int64_t now = MonotonicNs();
     if (due <= now) return;
     // Whole milliseconds, rounded up: the wait ends at the time or a little
     // after it, never before. The pacer's times are absolute, so a late end

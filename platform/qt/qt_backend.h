@@ -41,6 +41,16 @@ class QtBackend : public Backend {
 
     // ---- Backend ----
     void PumpEvents() override;
+    // A band's pump within kBandPumpIntervalNs of the last full pump does
+    // nothing: a full pump costs about two microseconds even with nothing
+    // pending (mostly the poll system call), and the loop pumps after every
+    // band, every few microseconds when it runs unpaced. So no event waits
+    // more than a quarter of a millisecond for its handling, half the time a
+    // band takes at the console's speed; the loop's other pumps (after a
+    // shown frame, in commands) and the waits always run everything pending.
+    void PumpBandEvents() override;
+    static constexpr int64_t kBandPumpIntervalNs = 250'000;
+    void SetBandPumpInterval(int64_t ns) { bandPumpInterval_ = ns; }
     void WaitEvents() override;
     void WaitEventsUntil(int64_t due) override;
     void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) override;
@@ -84,6 +94,11 @@ class QtBackend : public Backend {
     // the event pumps. False, and nothing changes, when SDL cannot start.
     bool EnableGamepads();
     Gamepads* Pads() { return pads_.get(); }
+    // SDL's poll costs about two microseconds, so a pump reads the pads only
+    // when this long has passed since it last did: pads reach the joypad
+    // within the time that keys do (kBandPumpIntervalNs). Tests set 0.
+    static constexpr int64_t kPadPollIntervalNs = 250'000;
+    void SetPadPollInterval(int64_t ns) { padPollInterval_ = ns; }
 
     // ---- Test hooks ----
     // Overrides the program folder (the executable's folder otherwise).
@@ -136,6 +151,11 @@ class QtBackend : public Backend {
     QTimer* catchUp_; // repaints a picture held back by the interval
     QTimer* wake_;    // ends a timed event wait
     std::unique_ptr<Gamepads> pads_;
+    int64_t padPollInterval_ = kPadPollIntervalNs;
+    int64_t bandPumpInterval_ = kBandPumpIntervalNs;
+    int64_t lastPadPoll_ = 0; // monotonic nanoseconds
+    int64_t lastPump_ = 0;    // end of the last full pump
+    void PollPads(int64_t now);
     Window* mainModel_ = nullptr;
     std::string folder_;
     std::string viewer_ = "xdg-open";

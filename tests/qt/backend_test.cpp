@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -455,6 +456,35 @@ TEST_F(BackendTest, WaitEventsReturnsOnceAnEventHasRun) {
     for (int i = 0; i < 100 && !fired; ++i)
         WaitEvents();
     EXPECT_TRUE(fired);
+}
+
+// The frame loop's pump after a band may leave events for the next pump when
+// the last full one was very recent; every other pump runs them all.
+TEST_F(BackendTest, ABandPumpSoonAfterAFullPumpLeavesEventsForLater) {
+    int ran = 0;
+    auto post = [&] {
+        QMetaObject::invokeMethod(
+            qApp, [&] { ++ran; }, Qt::QueuedConnection);
+    };
+    backend->SetBandPumpInterval(int64_t{3600} * 1'000'000'000);
+    PumpEvents();
+    post();
+    PumpBandEvents();
+    EXPECT_EQ(ran, 0);
+    PumpEvents();
+    EXPECT_EQ(ran, 1);
+    // With the interval passed, a band's pump runs them.
+    backend->SetBandPumpInterval(0);
+    post();
+    PumpBandEvents();
+    EXPECT_EQ(ran, 2);
+    // The real interval: a band's pump a millisecond later runs them.
+    backend->SetBandPumpInterval(QtBackend::kBandPumpIntervalNs);
+    PumpEvents();
+    post();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    PumpBandEvents();
+    EXPECT_EQ(ran, 3);
 }
 
 // The real-speed wait: until its time when nothing happens, and no longer

@@ -210,6 +210,7 @@ class GamepadWindowTest : public MainWindowTest {};
 
 TEST_F(GamepadWindowTest, PadsAreReadInTheEventPump) {
     if (!backend->EnableGamepads()) GTEST_SKIP() << "SDL's game-controller layer cannot start here";
+    backend->SetPadPollInterval(0); // every pump reads them
     JoypadSources_SetPads(0);
     Pad_Buttons = 0;
     VirtualPad pad;
@@ -227,6 +228,27 @@ TEST_F(GamepadWindowTest, PadsAreReadInTheEventPump) {
     PumpEvents();
     EXPECT_EQ(Pad_Buttons, 0x01);
     Release(Qt::Key_Z);
+    EXPECT_EQ(Pad_Buttons, 0x00);
+}
+
+TEST_F(GamepadWindowTest, PadsAreReadAtMostOnceAnInterval) {
+    if (!backend->EnableGamepads()) GTEST_SKIP() << "SDL's game-controller layer cannot start here";
+    JoypadSources_SetPads(0);
+    Pad_Buttons = 0;
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok());
+    backend->SetPadPollInterval(0);
+    PumpEvents();
+    backend->SetPadPollInterval(int64_t{3600} * 1'000'000'000);
+    PumpEvents(); // read now: the interval counts from here
+    pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+    PumpEvents();
+    EXPECT_EQ(Pad_Buttons, 0x00);
+    backend->SetPadPollInterval(0);
+    PumpEvents();
+    EXPECT_EQ(Pad_Buttons, 0x01);
+    pad.Unplug();
+    PumpEvents();
     EXPECT_EQ(Pad_Buttons, 0x00);
 }
 

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Measures the desktop program from outside: frames per second, CPU use and
+peak memory, without stopping it.
+
+Usage: desktop_probe.py PROGRAM CARTRIDGE [--real-speed] [--seconds S]
+                        [--frameskip N] [--double-buffer] [--warm-up S]
+
+Copies PROGRAM into a scratch folder with a quillaro.ini of the options
+given, starts it with CARTRIDGE on its command line on the display in
+$DISPLAY (an Xvfb server, say), and reads its frame counter
+(FrameLoop_FramesEnded, found with nm) from /proc/PID/mem at the start and
+the end of the measured time, and its CPU time from /proc/PID/stat. Prints
+one line: frames, seconds, fps, cpu percent of one core, peak RSS in MB.
+"""
+import argparse
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def symbol_offset(program, name):
+    out = subprocess.run(["nm", program], capture_output=True, text=True, check=True).stdout
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[2] == name:
+            return int(parts[0], 16)
+    sys.exit(f"{name} not found in {program}")
+
+
+def load_base(pid, program):
+    real = os.path.realpath(program)
+    with open(f"/proc/{pid}/maps") as maps:
+        for line in maps:
+            fields = line.split()
+            if len(fields) >= 6 and os.path.realpath(fields[5]) == real and fields[2] == "00000000":
+                return int(fields[0].split("-")[0], 16)
+    sys.exit("program not mapped")
+
+
+def read_u64(pid, address):
+    with open(f"/proc/{pid}/mem", "rb") as mem:
+        mem.seek(address)
+        return struct.unpack("<Q", mem.read(8))[0]
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def peak_rss_mb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("program")
+    ap.add_argument("cartridge")
+    ap.add_argument("--real-speed", action="store_true")
+    ap.add_argument("--seconds", type=float, default=10.0)
+    ap.add_argument("--warm-up", type=float, default=2.0)
+    ap.add_argument("--frameskip", type=int, default=0)
+    ap.add_argument("--double-buffer", action="store_true")
+    a = ap.parse_args()
+
+    scratch = tempfile.mkdtemp(prefix="quillaro-probe-")
+    program = os.path.join(scratch, "quillaro")
+    shutil.copy2(a.program, program)
+    with open(os.path.join(scratch, "quillaro.ini"), "w") as ini:
+        ini.write(f"[General]\nframeskip={a.frameskip}\n")
+        ini.write(f"[Video]\ndoubleb={'1' if a.double_buffer else '0'}\n")
+        ini.write(f"speed={'real' if a.real_speed else 'host'}\n")
+    offset = symbol_offset(program, "FrameLoop_FramesEnded")
+    proc = subprocess.Popen([program, os.path.abspath(a.cartridge)],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(a.warm_up)
+        address = load_base(proc.pid, program) + offset
+        f0, c0, t0 = read_u64(proc.pid, address), cpu_seconds(proc.pid), time.monotonic()
+        time.sleep(a.seconds)
+        f1, c1, t1 = read_u64(proc.pid, address), cpu_seconds(proc.pid), time.monotonic()
+        rss = peak_rss_mb(proc.pid)
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        proc.wait()
+        shutil.rmtree(scratch)
+    seconds = t1 - t0
+    print(f"frames={f1 - f0} seconds={seconds:.3f} fps={(f1 - f0) / seconds:.4f} "
+          f"cpu={100.0 * (c1 - c0) / seconds:.1f}% peak_rss={rss:.1f}MB")
+
+
+if __name__ == "__main__":
+    main()
