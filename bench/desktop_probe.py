@@ -9,8 +9,9 @@ Copies PROGRAM into a scratch folder with a quillaro.ini of the options
 given, starts it with CARTRIDGE on its command line on the display in
 $DISPLAY (an Xvfb server, say), and reads its frame counter
 (FrameLoop_FramesEnded, found with nm) from /proc/PID/mem at the start and
-the end of the measured time, and its CPU time from /proc/PID/stat. Prints
-one line: frames, seconds, fps, cpu percent of one core, peak RSS in MB.
+the end of the measured time, each taken when the counter moves, and its CPU
+time (all threads) from /proc/PID/stat. Prints one line: frames, seconds,
+fps, CPU use in percent of one core, peak RSS (VmHWM) in MB.
 """
 import argparse
 import os
@@ -46,6 +47,18 @@ def read_u64(pid, address):
     with open(f"/proc/{pid}/mem", "rb") as mem:
         mem.seek(address)
         return struct.unpack("<Q", mem.read(8))[0]
+
+
+def next_frame(pid, address):
+    """Waits for the counter to move and returns it with the time it moved,
+    known to a fraction of a millisecond: one counted frame is the unit of
+    the rate, so both ends of the measured time fall on a frame's end."""
+    start = read_u64(pid, address)
+    while True:
+        now = read_u64(pid, address)
+        if now != start:
+            return now, time.monotonic()
+        time.sleep(0.0001)
 
 
 def cpu_seconds(pid):
@@ -86,17 +99,19 @@ def main():
     try:
         time.sleep(a.warm_up)
         address = load_base(proc.pid, program) + offset
-        f0, c0, t0 = read_u64(proc.pid, address), cpu_seconds(proc.pid), time.monotonic()
+        f0, t0 = next_frame(proc.pid, address)
+        c0 = cpu_seconds(proc.pid)
         time.sleep(a.seconds)
-        f1, c1, t1 = read_u64(proc.pid, address), cpu_seconds(proc.pid), time.monotonic()
+        c1 = cpu_seconds(proc.pid)
+        f1, t1 = next_frame(proc.pid, address)
         rss = peak_rss_mb(proc.pid)
     finally:
         proc.send_signal(signal.SIGTERM)
         proc.wait()
         shutil.rmtree(scratch)
     seconds = t1 - t0
-    print(f"frames={f1 - f0} seconds={seconds:.3f} fps={(f1 - f0) / seconds:.4f} "
-          f"cpu={100.0 * (c1 - c0) / seconds:.1f}% peak_rss={rss:.1f}MB")
+    print(f"frames={f1 - f0} seconds={seconds:.4f} fps={(f1 - f0) / seconds:.4f} "
+          f"cpu={100.0 * (c1 - c0) / a.seconds:.1f}% peak_rss={rss:.1f}MB")
 
 
 if __name__ == "__main__":

@@ -25,6 +25,11 @@
 // - Consecutive identical records are held once with a count, so thousands
 //   of identical nested starts take constant memory.
 //
+// Real speed (frontend/pacer.h) is asked after every frame's end; its state
+// lies outside the records, which only call it. Its wait runs window events
+// as a pump does, so a start made there interrupts the record as a start in
+// a pump does, and a Pause there ends the wait at once.
+//
 // What a user can tell from the nesting being deferred: every event that the
 // same pump runs after a nested start runs before the new loop's first band,
 // where a loop nested on the C++ stack would have run its first band first
