@@ -214,6 +214,9 @@ struct SpeedSetting {
     const char* file;
     bool real;
 };
+void PrintTo(const SpeedSetting& c, std::ostream* os) {
+    *os << '"' << c.file << '"';
+}
 class SpeedSettingTest : public RealSpeedTest,
                          public ::testing::WithParamInterface<SpeedSetting> {};
 
