@@ -3,8 +3,8 @@
 # pedantic hint beyond the package's overrides; then it is unpacked into a
 # temporary root (dpkg -x, nothing is installed on the machine), its desktop
 # entry and AppStream data are validated, the installed quillaro-run runs the
-# installed demo cartridge, and the installed program starts offscreen for a
-# moment.
+# installed demo cartridge, and the installed program prints its version and
+# starts offscreen for a moment, without a cartridge and with the demo.
 #
 #   bash packaging/check-deb.sh build/package/quillaro_1.0.8-1_amd64.deb
 set -euo pipefail
@@ -61,19 +61,28 @@ echo "check-deb: quillaro-run: $out"
 [[ $out == frames=120\ * ]] || fail "quillaro-run printed: $out"
 file "$root/demo.png" | grep -q "PNG image data, 256 x 240" || fail "no 256 x 240 picture written"
 
-# The program has no options of its own and does not end by itself: it must
-# still be running when the timeout ends it, having printed no error. Its
-# settings and Qt's runtime files go to folders of this check.
+# The installed program prints its version without a display.
+ver=$("$usr/games/quillaro" --version)
+echo "check-deb: quillaro --version: $ver"
+[[ $ver == *"$(dpkg-deb -f "$deb" Version | cut -d- -f1)"* ]] || fail "quillaro --version printed: $ver"
+
+# The program does not end by itself, neither on its own nor loading and
+# running the demo cartridge given on the command line: it must still be
+# running when the timeout ends it, having printed no error. (This finds a
+# crash or an abort; a message box would wait offscreen with nobody to close
+# it.) Its settings and Qt's runtime files go to folders of this check.
 mkdir -p "$root/home" "$root/runtime"
 chmod 700 "$root/runtime"
-set +e
-HOME=$root/home XDG_CONFIG_HOME=$root/home/.config XDG_RUNTIME_DIR=$root/runtime \
-  QT_QPA_PLATFORM=offscreen timeout 3 "$usr/games/quillaro" >"$root/program.log" 2>&1
-rc=$?
-set -e
-[ "$rc" -eq 124 ] || { cat "$root/program.log" >&2; fail "the program ended by itself (exit $rc)"; }
-if grep -Eiq "error|fatal|abort|segmentation|cannot|could not|failed" "$root/program.log"; then
-  cat "$root/program.log" >&2
-  fail "the program printed an error"
-fi
-echo "check-deb: the installed program ran for 3 s offscreen; nothing to report"
+for cart in "" "$usr/share/quillaro/roms/demo.nes"; do
+  set +e
+  HOME=$root/home XDG_CONFIG_HOME=$root/home/.config XDG_RUNTIME_DIR=$root/runtime \
+    QT_QPA_PLATFORM=offscreen timeout 3 "$usr/games/quillaro" ${cart:+"$cart"} >"$root/program.log" 2>&1
+  rc=$?
+  set -e
+  [ "$rc" -eq 124 ] || { cat "$root/program.log" >&2; fail "quillaro $cart ended by itself (exit $rc)"; }
+  if grep -Eiq "error|fatal|abort|segmentation|cannot|could not|failed" "$root/program.log"; then
+    cat "$root/program.log" >&2
+    fail "quillaro $cart printed an error"
+  fi
+  echo "check-deb: quillaro ${cart:-(no cartridge)} ran for 3 s offscreen; nothing to report"
+done
