@@ -14,6 +14,9 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   # Qt 6 Widgets, and the keyboard library its CMake files look for
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+  # Qt's Wayland platform: without it, a Wayland session without XWayland
+  # cannot show the window (qt6-qpa-plugins has X11's, not Wayland's)
+  qt6-wayland
   # gamepads: SDL2's game-controller layer
   libsdl2-dev
   # the demo cartridge is assembled from tests/roms (ca65, ld65)
