@@ -21,7 +21,8 @@ fail() {
 echo "check-deb: $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)," \
   "depends on: $(dpkg-deb -f "$deb" Depends)"
 [ -n "$(dpkg-deb -f "$deb" Depends)" ] || fail "no dependencies were computed"
-[ "$(dpkg-deb -f "$deb" Recommends)" = xdg-utils ] || fail "xdg-utils is not recommended"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "xdg-utils, qt6-wayland" ] ||
+  fail "xdg-utils and qt6-wayland are not recommended"
 
 # Every tag lintian shows, down to the pedantic ones, fails the check; the
 # overridden ones are listed with their reasons. (Shown overrides would count
