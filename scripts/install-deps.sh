@@ -19,6 +19,8 @@ run_packages=(
   qt6-wayland
   # gamepads: SDL2's game-controller layer
   libsdl2-dev
+  # the event pumps ask Qt's glib event loop whether anything is pending
+  libglib2.0-dev
   # the demo cartridge is assembled from tests/roms (ca65, ld65)
   cc65
   # quillaro-run writes PNG files

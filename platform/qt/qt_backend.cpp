@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <glib.h>
 
 #include "platform/qt/gamepad.h"
 
@@ -134,8 +135,42 @@ void QtBackend::PumpEvents() {
     lastPump_ = MonotonicNs();
 }
 
+namespace {
+// Asks Qt's glib event loop whether a source is ready, without a poll: every
+// source's prepare runs, which sees posted events and wake-ups (the display
+// connection's reader thread wakes the loop when input arrives) and due
+// timers. A source found ready stays marked so, and the next iteration
+// dispatches it.
+bool EventLoopHasReady() {
+    return g_main_context_prepare(g_main_context_default(), nullptr) != FALSE;
+}
+} // namespace
+
+// Only a glib dispatcher can be asked, and only if Qt's loop runs on the
+// default context: an event posted now must show as ready there. The full
+// pump that follows runs it.
+void QtBackend::ProbePendingCheck() {
+    pendingCheck_ = PendingCheck::None;
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher && dispatcher->inherits("QEventDispatcherGlib")) {
+        QMetaObject::invokeMethod(
+            windowFilter_, [] {}, Qt::QueuedConnection);
+        if (EventLoopHasReady()) pendingCheck_ = PendingCheck::EventLoop;
+    }
+    PumpEvents();
+}
+
 void QtBackend::PumpBandEvents() {
-    if (MonotonicNs() - lastPump_ < bandPumpInterval_) return;
+    switch (pendingCheck_) {
+    case PendingCheck::Unknown: ProbePendingCheck(); return;
+    case PendingCheck::None: PumpEvents(); return;
+    case PendingCheck::EventLoop: break;
+    }
+    const int64_t now = MonotonicNs();
+    if (now - lastPump_ < bandPumpInterval_ && !EventLoopHasReady()) {
+        PollPads(now);
+        return;
+    }
     PumpEvents();
 }
 

@@ -41,16 +41,24 @@ class QtBackend : public Backend {
 
     // ---- Backend ----
     void PumpEvents() override;
-    // A band's pump within kBandPumpIntervalNs of the last full pump does
-    // nothing: a full pump costs about two microseconds even with nothing
-    // pending (mostly the poll system call), and the loop pumps after every
-    // band, every few microseconds when it runs unpaced. So no event waits
-    // more than a quarter of a millisecond for its handling, half the time a
-    // band takes at the console's speed; the loop's other pumps (after a
-    // shown frame, in commands) and the waits always run everything pending.
+    // The loop pumps after every band, every few microseconds when it runs
+    // unpaced, and a full pump costs about two microseconds even with
+    // nothing pending (mostly the poll system call). So a band's pump first
+    // asks the event loop, without a system call, whether anything is ready:
+    // posted events, window-system input (the display connection's reader
+    // thread wakes the loop), due timers. If so it runs a full pump, so none
+    // of those waits longer than one band. Sources only a poll can see (a
+    // socket notifier, say) are looked at by a full pump at least every
+    // kBandPumpIntervalNs. Where the loop cannot be asked (not the glib
+    // dispatcher), every band's pump is a full one.
     void PumpBandEvents() override;
     static constexpr int64_t kBandPumpIntervalNs = 250'000;
     void SetBandPumpInterval(int64_t ns) { bandPumpInterval_ = ns; }
+    // Whether band pumps can ask the event loop (known after the first one).
+    enum class PendingCheck { Unknown, EventLoop, None };
+    PendingCheck BandPendingCheck() const { return pendingCheck_; }
+    // Tests: as if the event loop could not be asked.
+    void DisablePendingCheck() { pendingCheck_ = PendingCheck::None; }
     void WaitEvents() override;
     void WaitEventsUntil(int64_t due) override;
     void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) override;
@@ -95,8 +103,11 @@ class QtBackend : public Backend {
     bool EnableGamepads();
     Gamepads* Pads() { return pads_.get(); }
     // SDL's poll costs about two microseconds, so a pump reads the pads only
-    // when this long has passed since it last did: pads reach the joypad
-    // within the time that keys do (kBandPumpIntervalNs). Tests set 0.
+    // when this long has passed since it last did (a band's pump with nothing
+    // else to do too). Pads are not window events: SDL reads their devices
+    // itself, so nothing in Qt's loop tells that a pad has changed, and a
+    // quarter of a millisecond is far below what a player can notice.
+    // Tests set 0.
     static constexpr int64_t kPadPollIntervalNs = 250'000;
     void SetPadPollInterval(int64_t ns) { padPollInterval_ = ns; }
 
@@ -155,6 +166,8 @@ class QtBackend : public Backend {
     int64_t bandPumpInterval_ = kBandPumpIntervalNs;
     int64_t lastPadPoll_ = 0; // monotonic nanoseconds
     int64_t lastPump_ = 0;    // end of the last full pump
+    PendingCheck pendingCheck_ = PendingCheck::Unknown;
+    void ProbePendingCheck();
     void PollPads(int64_t now);
     Window* mainModel_ = nullptr;
     std::string folder_;

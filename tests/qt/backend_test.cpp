@@ -5,10 +5,12 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <thread>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 
@@ -458,33 +460,91 @@ TEST_F(BackendTest, WaitEventsReturnsOnceAnEventHasRun) {
     EXPECT_TRUE(fired);
 }
 
-// The frame loop's pump after a band may leave events for the next pump when
-// the last full one was very recent; every other pump runs them all.
-TEST_F(BackendTest, ABandPumpSoonAfterAFullPumpLeavesEventsForLater) {
+// The frame loop's pump after a band: whatever the event loop has ready
+// (posted events, due timers, window-system input) runs in that very pump,
+// however soon after the last full pump it comes. Only a source that a poll
+// alone can see (here a socket notifier) may wait, and no longer than the
+// band-pump interval.
+TEST_F(BackendTest, ABandPumpRunsWhatIsReadyAndLeavesOnlyPolledSourcesForLater) {
     int ran = 0;
     auto post = [&] {
         QMetaObject::invokeMethod(
             qApp, [&] { ++ran; }, Qt::QueuedConnection);
     };
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int notified = 0;
+    QSocketNotifier notifier(fds[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        char c;
+        ASSERT_EQ(read(fds[0], &c, 1), 1);
+        ++notified;
+    });
+    auto poke = [&] { ASSERT_EQ(write(fds[1], "x", 1), 1); };
+
+    PumpBandEvents(); // the first one finds out whether the loop can be asked
+    if (backend->BandPendingCheck() != QtBackend::PendingCheck::EventLoop) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        GTEST_SKIP() << "not glib's event loop: every band pump is a full one";
+    }
     backend->SetBandPumpInterval(int64_t{3600} * 1'000'000'000);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case ready[] = {
+        {"a posted event", post},
+        {"a due timer", [&] { QTimer::singleShot(0, [&] { ++ran; }); }},
+        {"a posted event, pumped again at once", post},
+    };
+    for (const Case& c : ready) {
+        SCOPED_TRACE(c.what);
+        PumpEvents();
+        const int before = ran;
+        c.make();
+        PumpBandEvents();
+        EXPECT_EQ(ran, before + 1);
+    }
+
+    // Nothing ready: the pump is the cheap one and leaves the pipe alone...
     PumpEvents();
-    post();
+    poke();
     PumpBandEvents();
-    EXPECT_EQ(ran, 0);
+    PumpBandEvents();
+    EXPECT_EQ(notified, 0);
+    // ...a full pump reads it, and so does a band pump once the interval is over.
     PumpEvents();
-    EXPECT_EQ(ran, 1);
-    // With the interval passed, a band's pump runs them.
-    backend->SetBandPumpInterval(0);
-    post();
-    PumpBandEvents();
-    EXPECT_EQ(ran, 2);
-    // The real interval: a band's pump a millisecond later runs them.
+    EXPECT_EQ(notified, 1);
     backend->SetBandPumpInterval(QtBackend::kBandPumpIntervalNs);
     PumpEvents();
-    post();
+    poke();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     PumpBandEvents();
-    EXPECT_EQ(ran, 3);
+    EXPECT_EQ(notified, 2);
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+// Where the loop cannot be asked, every band pump is a full one.
+TEST_F(BackendTest, WithoutTheEventLoopCheckEveryBandPumpIsFull) {
+    backend->DisablePendingCheck();
+    backend->SetBandPumpInterval(int64_t{3600} * 1'000'000'000);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int notified = 0;
+    QSocketNotifier notifier(fds[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        char c;
+        ASSERT_EQ(read(fds[0], &c, 1), 1);
+        ++notified;
+    });
+    PumpEvents();
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    PumpBandEvents();
+    EXPECT_EQ(notified, 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 // The real-speed wait: until its time when nothing happens, and no longer
