@@ -22,7 +22,7 @@
 
 #include "cpu/cpu.h"
 #include "frontend/display.h"
-#include "frontend/mainwindow.h"
+#include "frontend/mainwindow_layout.h"
 #include "frontend/state.h"
 #include "ppu/io.h"
 #include "ppu/render.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/frameloop.h"
-#include "frontend/mainwindow.h"
+#include "frontend/mainwindow_layout.h"
 #include "picture_fixture.h"
 #include "platform/headless.h"
 #include "platform/system.h"

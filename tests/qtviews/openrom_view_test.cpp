@@ -13,7 +13,7 @@
 
 #include "cartridge/ines.h"
 #include "cartridge/openrom.h"
-#include "frontend/mainwindow.h"
+#include "frontend/mainwindow_layout.h"
 #include "platform/qt/mainwindow_view.h"
 #include "settings/helpwindows.h"
 #include "settings/ini.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "cpu/cpu.h"
-#include "frontend/mainwindow.h"
+#include "frontend/mainwindow_layout.h"
 #include "frontend/state.h"
 #include "platform/headless.h"
 #include "settings/ini.h"
