@@ -231,6 +231,26 @@ TEST_F(GamepadWindowTest, PadsAreReadInTheEventPump) {
     EXPECT_EQ(Pad_Buttons, 0x00);
 }
 
+// A band's pump that finds nothing ready in the event loop still reads the
+// pads: SDL reads their devices itself, so the loop cannot tell of them.
+TEST_F(GamepadWindowTest, ABandPumpWithNothingPendingStillReadsThePads) {
+    if (!backend->EnableGamepads()) GTEST_SKIP() << "SDL's game-controller layer cannot start here";
+    JoypadSources_SetPads(0);
+    Pad_Buttons = 0;
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok());
+    backend->SetPadPollInterval(0);
+    PumpBandEvents(); // the first one finds out whether the loop can be asked
+    backend->SetBandPumpInterval(int64_t{3600} * 1'000'000'000);
+    PumpEvents();
+    pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+    PumpBandEvents();
+    EXPECT_EQ(Pad_Buttons, 0x01);
+    pad.Button(SDL_CONTROLLER_BUTTON_A, false);
+    PumpBandEvents();
+    EXPECT_EQ(Pad_Buttons, 0x00);
+}
+
 TEST_F(GamepadWindowTest, PadsAreReadAtMostOnceAnInterval) {
     if (!backend->EnableGamepads()) GTEST_SKIP() << "SDL's game-controller layer cannot start here";
     JoypadSources_SetPads(0);
