@@ -495,7 +495,11 @@ TEST_F(BackendTest, ABandPumpRunsWhatIsReadyAndLeavesOnlyPolledSourcesForLater) 
     };
     const Case ready[] = {
         {"a posted event", post},
-        {"a due timer", [&] { QTimer::singleShot(0, [&] { ++ran; }); }},
+        {"a due timer",
+         [&] {
+             QTimer::singleShot(1, Qt::PreciseTimer, [&] { ++ran; });
+             std::this_thread::sleep_for(std::chrono::milliseconds(3));
+         }},
         {"a posted event, pumped again at once", post},
     };
     for (const Case& c : ready) {

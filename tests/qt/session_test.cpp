@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "cartridge/openrom.h"
@@ -174,6 +176,64 @@ TEST_F(SessionTest, LoadPlayPauseQuit) {
             std::exit(3);
         },
         ::testing::ExitedWithCode(0), "ended after 5 frames");
+}
+
+// While the machine runs, whatever comes in during a band (window-system
+// input, a queued call) is handled by the pump after the next
+// band: the observer posts it after the band ending on line 16 and looks
+// after the one ending on line 24, with only that band's pump in between.
+std::function<void()> postOnLine16;
+std::function<bool()> handledBy24;
+int handledInTime = -1; // -1 never looked
+
+void PostAndLook(int scanLine) {
+    if (scanLine == 16 && postOnLine16) {
+        postOnLine16();
+        postOnLine16 = nullptr;
+    } else if (scanLine == 24 && handledBy24) {
+        handledInTime = handledBy24() ? 1 : 0;
+        handledBy24 = nullptr;
+        StopRequest = kTrue;
+    }
+}
+
+TEST_F(SessionTest, WhatComesInDuringABandIsHandledByTheNextBandsPump) {
+    bool ran = false;
+    struct Case {
+        const char* what;
+        std::function<void()> post;
+        std::function<bool()> handled;
+    };
+    const Case cases[] = {
+        {"a key on the window",
+         [this] {
+             QCoreApplication::postEvent(
+                 Handle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "z"));
+         },
+         [] { return (Pad_Buttons & 0x01) != 0; }},
+        {"a queued call",
+         [&] {
+             QMetaObject::invokeMethod(
+                 qApp, [&] { ran = true; }, Qt::QueuedConnection);
+         },
+         [&] { return ran; }},
+    };
+    FrameLoop_SetBandObserver(PostAndLook);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ran = false;
+        Pad_Buttons = 0;
+        handledInTime = -1;
+        postOnLine16 = c.post;
+        handledBy24 = c.handled;
+        Emu_OpenFile(roms + "/demo.nes"); // loads, starts, and returns at the stop
+        EXPECT_EQ(handledInTime, 1);
+        PumpEvents();
+        Press(Qt::Key_Z);
+        Release(Qt::Key_Z);
+    }
+    postOnLine16 = nullptr;
+    handledBy24 = nullptr;
 }
 
 } // namespace
