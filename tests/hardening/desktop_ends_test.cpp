@@ -15,6 +15,7 @@
 #include <string>
 
 #include "cpu/cpu.h"
+#include "folder_files.h"
 #include "frontend/mainwindow.h"
 #include "settings/ini.h"
 #include "tests/common/scratch_folder.h"
@@ -76,11 +77,6 @@ TEST_F(DesktopEnds, ExitStatusTellsAnErrorFromAQuit) {
             },
             ::testing::ExitedWithCode(r.status), "");
     }
-}
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // This test runs twice: as itself, it copies its own program into a folder

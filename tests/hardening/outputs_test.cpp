@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_files.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/runner/process.h"
 #include "tools/png.h"
@@ -28,19 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> FolderNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Makes every write past `bytes` fail in this process, as a full disk would.
 class FileSizeLimit {
@@ -220,8 +208,7 @@ TEST(DeepFolders, RunnerOpensARelativeName) {
         depth += part.size() + 1;
     }
     // The cartridge, copied in by descriptor.
-    std::ifstream in(kRom, std::ios::binary);
-    const std::string rom{std::istreambuf_iterator<char>(in), {}};
+    const std::string rom = FileText(kRom);
     const int out = openat(fd, "deep.nes", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(out, 0);
     ASSERT_EQ(write(out, rom.data(), rom.size()), static_cast<ssize_t>(rom.size()));

@@ -22,6 +22,7 @@
 #include "cartridge/mapping.h"
 #include "cartridge/openrom.h"
 #include "cpu/cpu.h"
+#include "folder_files.h"
 #include "frontend/frameloop.h"
 #include "frontend/mainwindow.h"
 #include "frontend/state.h"
@@ -166,10 +167,7 @@ class Session : public ::testing::Test {
     }
     static std::vector<int16_t> PatternTables() { return {&PPU_Memory[0], &PPU_Memory[0x2000]}; }
 
-    std::string SettingsText() const {
-        std::ifstream in(Ini_Path(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    std::string SettingsText() const { return FileText(Ini_Path()); }
 
     HeadlessBackend backend;
     fs::path root, prog, roms;

@@ -270,10 +270,8 @@ TEST_F(Session, SettingsWriteRefusedPartWay) {
 
     EXPECT_EQ(SettingsText(), old);
     EXPECT_EQ(Ini_Read("General", "frameskip"), "3");
-    size_t files = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(prog))
-        ++files;
-    EXPECT_EQ(files, 1u) << "a temporary file was left behind";
+    EXPECT_EQ(FolderNames(prog), std::vector<std::string>{"quillaro.ini"})
+        << "a temporary file was left behind";
     EXPECT_TRUE(backend.messages.empty());
 
     // Once the space is back the same write goes through.
@@ -313,19 +311,6 @@ int InChild(const std::function<int()>& child) {
     int raw = 0;
     if (pid < 0 || waitpid(pid, &raw, 0) != pid) return -1;
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-std::vector<std::string> FolderNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 constexpr size_t kLimit = 16 * 1024 * 1024;
