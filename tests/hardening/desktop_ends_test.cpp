@@ -27,8 +27,9 @@ namespace {
 
 class DesktopEnds : public QtTest {};
 
-// Every end on an error message gives a status other than 0; the end the
-// user asks for gives 0.
+// Every end on an error message gives status 1, as the README says (a script
+// can tell it from a quit, whatever the constant behind it holds); the end
+// the user asks for gives 0.
 TEST_F(DesktopEnds, ExitStatusTellsAnErrorFromAQuit) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Row {
@@ -42,7 +43,7 @@ TEST_F(DesktopEnds, ExitStatusTellsAnErrorFromAQuit) {
              fs::create_directory(folder + "/quillaro.ini");
              Ini_Read("Video", "palette");
          },
-         kExitOnMessage},
+         1},
         {"an unlisted opcode",
          [](const std::string&) {
              CPU_BuildOpcodeTable();
@@ -50,7 +51,7 @@ TEST_F(DesktopEnds, ExitStatusTellsAnErrorFromAQuit) {
              CPU_Memory[0xC000] = 0x02;
              CPU_Run(688);
          },
-         kExitOnMessage},
+         1},
         {"decimal arithmetic",
          [](const std::string&) {
              CPU_BuildOpcodeTable();
@@ -60,7 +61,7 @@ TEST_F(DesktopEnds, ExitStatusTellsAnErrorFromAQuit) {
                  CPU_Memory[0xC000 + i] = code[i];
              CPU_Run(688);
          },
-         kExitOnMessage},
+         1},
         {"File > Exit", [](const std::string&) { Menu_File_Exit_Click(); }, 0},
     };
     const std::string where = folder.path().toStdString();
