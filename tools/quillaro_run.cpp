@@ -2,6 +2,8 @@
 // holds joypad buttons and writes screenshots, and prints the speed.
 // --help (kRunUsage in runner.cpp) documents the command line.
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +26,17 @@ bool WriteScreen(const std::string& path, const Surface& screen, int width, int 
     if (Png_Write(path, width, height, screen.Pixels())) return true;
     std::fprintf(stderr, "quillaro-run: cannot write %s\n", path.c_str());
     return false;
+}
+
+// Whether path is the file standard output goes to (/dev/stdout, /dev/fd/1,
+// the name of the pipe or file it was sent to). A terminal or /dev/null is
+// not counted: nothing reads a picture back from those.
+bool IsStandardOutput(const std::string& path) {
+    struct stat given {
+    }, out{};
+    return !path.empty() && fstat(1, &out) == 0 && !S_ISCHR(out.st_mode) &&
+           stat(path.c_str(), &given) == 0 && given.st_dev == out.st_dev &&
+           given.st_ino == out.st_ino;
 }
 
 } // namespace
@@ -63,6 +76,11 @@ int main(int argc, char** argv) {
         return kExitMessage;
     }
 
+    // A picture sent to standard output is left alone there, so that it can
+    // be piped or saved whole; the status line then goes to standard error.
+    // Asked before writing: a file replaced by the write is another file.
+    std::FILE* statusTo =
+        IsStandardOutput(options.png) || IsStandardOutput(options.pngHidden) ? stderr : stdout;
     bool written = true;
     // Pant[0] holds exactly the 256 x 240 picture; Pant[1] the 2x copy.
     if (!options.png.empty())
@@ -71,6 +89,6 @@ int main(int argc, char** argv) {
         written =
             WriteScreen(options.pngHidden, Pant[1], Pant[1].Width(), Pant[1].Height()) && written;
 
-    std::printf("%s\n", Run_StatusLine(result.frames, result.seconds).c_str());
+    std::fprintf(statusTo, "%s\n", Run_StatusLine(result.frames, result.seconds).c_str());
     return written ? 0 : kExitBadArguments;
 }

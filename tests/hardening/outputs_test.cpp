@@ -189,6 +189,37 @@ TEST(Screenshot, RunnerWritesToStandardOutput) {
     EXPECT_EQ(appended.status, 0) << appended.output;
     const std::string text = FileText(log);
     EXPECT_EQ(text.substr(0, 22), "earlier lines\n\x89PNG\r\n\x1A\n");
+
+    // Standard output then holds the picture alone, so that it can be piped
+    // into a viewer or saved as it is: the status line goes to standard
+    // error instead. Written to any other file, the line stays where it was.
+    struct Row {
+        const char* what;
+        const char* png;
+        bool pictureOnOutput;
+    };
+    const Row rows[] = {
+        {"/dev/stdout", "/dev/stdout", true},
+        {"/dev/fd/1", "/dev/fd/1", true},
+        {"a file", "shot.png", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string out = scratch.Path() + "/out", err = scratch.Path() + "/err";
+        const std::string png =
+            row.pictureOnOutput ? std::string(row.png) : scratch.Path() + "/" + row.png;
+        const ProcessResult split = RunProcess("(" + ShellQuoted(kRunner) + " --frames 2 --png " +
+                                               ShellQuoted(png) + " " + ShellQuoted(kRom) + " >" +
+                                               ShellQuoted(out) + " 2>" + ShellQuoted(err) + ")");
+        EXPECT_EQ(split.status, 0) << split.output;
+        const std::string picture = FileText(row.pictureOnOutput ? out : png);
+        const std::string iend("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+        ASSERT_GE(picture.size(), iend.size());
+        EXPECT_EQ(picture.substr(picture.size() - iend.size()), iend)
+            << "the picture does not end with its last chunk";
+        const std::string status = FileText(row.pictureOnOutput ? err : out);
+        EXPECT_EQ(LastLine(status).rfind("frames=2 seconds=", 0), 0u) << status;
+    }
 }
 
 // A cartridge reached by a short relative name from a folder whose absolute
