@@ -30,6 +30,46 @@ bool DisplayNamed(int argc, char** argv) {
     return false;
 }
 
+// While the application connects to the window system, Qt's messages are
+// held back: if no platform starts, Qt's abort (with advice about
+// reinstalling) becomes one line and status 1; if one does, they are passed
+// on as they came.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category, text;
+};
+QtMessageHandler passOn = nullptr;
+std::vector<HeldMessage>& Held() {
+    static std::vector<HeldMessage> held;
+    return held;
+}
+
+void WhileConnecting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::string named;
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            const char* value = std::getenv(name);
+            if (!value || !*value) continue;
+            named += std::string(named.empty() ? "" : ", ") + name + "=" + value;
+        }
+        if (named.empty()) named = "the platform asked for";
+        std::fprintf(stderr, "quillaro: a graphical display is needed (none could be opened: %s)\n",
+                     named.c_str());
+        std::_Exit(1);
+    }
+    Held().push_back({type, context.category ? context.category : "default", text.toStdString()});
+}
+
+void Connected() {
+    qInstallMessageHandler(passOn); // Qt's own
+    for (const HeldMessage& m : Held()) {
+        if (!passOn) break;
+        const QMessageLogContext context(nullptr, 0, nullptr, m.category.c_str());
+        passOn(m.type, context, QString::fromStdString(m.text));
+    }
+    Held().clear();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +90,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    passOn = qInstallMessageHandler(WhileConnecting);
     QApplication app(argc, argv);
+    Connected();
     QGuiApplication::setDesktopFileName("org.quillaro.quillaro");
     QApplication::setApplicationName("Quillaro");
 

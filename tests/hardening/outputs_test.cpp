@@ -278,13 +278,23 @@ TEST(DeepFolders, RunnerOpensARelativeName) {
 
 #ifdef QUILLARO_DESKTOP
 // Without a display the desktop program says so in one line and ends with 1,
-// instead of Qt's abort.
+// instead of Qt's abort: none named, or one named that nobody serves (a
+// session whose display has gone, a login without its forwarding).
 TEST(NoDisplay, DesktopProgramSaysWhatItNeeds) {
-    const ProcessResult r = RunProcess("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                                       ShellQuoted(QUILLARO_DESKTOP));
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
-    EXPECT_NE(r.output.find("graphical display"), std::string::npos) << r.output;
+    ScratchFolder scratch("no-display");
+    const std::string unset = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+    const std::string rows[] = {
+        unset,
+        unset + "DISPLAY=" + ShellQuoted("unix:" + scratch.Path() + "/none") + " ",
+        unset + "WAYLAND_DISPLAY=" + ShellQuoted(scratch.Path() + "/none") + " ",
+    };
+    for (const std::string& env : rows) {
+        SCOPED_TRACE(env);
+        const ProcessResult r = RunProcess(env + ShellQuoted(QUILLARO_DESKTOP));
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_NE(r.output.find("graphical display"), std::string::npos) << r.output;
+    }
 }
 #endif
 
