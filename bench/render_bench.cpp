@@ -50,22 +50,31 @@ BENCHMARK(BM_TileCacheRebuild)->Unit(benchmark::kMicrosecond);
 
 // Every cell redrawn, 64 masked sprites (with their save and restore), and
 // the dirty-block 2x copy of every block of the picture.
-void BM_ShownFrame(benchmark::State& state) {
+// The filled machine with its tile cache, drawn as the desktop program draws.
+void SetUpShownFrames(int16_t mask) {
     FillMachine();
     PPU_BuildTileCache();
-    UseMask = kTrue;
+    UseMask = mask;
     DoubleBuffer = kTrue;
     Mode2X = kTrue;
     DirtyRects = kTrue;
+}
+
+// One shown frame: the background pass, the sprites and the frame copy.
+void DrawShownFrame() {
+    RedrawAll = kTrue;
+    Render_Background();
+    Render_Sprites();
+    Emu_FrameCopy();
+    benchmark::DoNotOptimize(Pant[1].Pixels());
+}
+
+void BM_ShownFrame(benchmark::State& state) {
+    SetUpShownFrames(kTrue);
     SpritesDrawn = kFalse;
     Render_Sprites(); // a previous frame's sprites, so each frame restores 64
-    for (auto _ : state) {
-        RedrawAll = kTrue;
-        Render_Background();
-        Render_Sprites();
-        Emu_FrameCopy();
-        benchmark::DoNotOptimize(Pant[1].Pixels());
-    }
+    for (auto _ : state)
+        DrawShownFrame();
 }
 BENCHMARK(BM_ShownFrame)->Unit(benchmark::kMicrosecond);
 
@@ -80,12 +89,7 @@ BENCHMARK(BM_ShownFrameDrawingEverything)->Unit(benchmark::kMicrosecond);
 // A frame of a moving game: every sprite one pixel further, 32 tiles of the
 // name table changed, plain sprites.
 void BM_ShownFrameMoving(benchmark::State& state) {
-    FillMachine();
-    PPU_BuildTileCache();
-    UseMask = kFalse;
-    DoubleBuffer = kTrue;
-    Mode2X = kTrue;
-    DirtyRects = kTrue;
+    SetUpShownFrames(kFalse);
     int frame = 0;
     for (auto _ : state) {
         ++frame;
@@ -93,11 +97,7 @@ void BM_ShownFrameMoving(benchmark::State& state) {
             SPR_RAM[4 * i + 3] = static_cast<int16_t>((SPR_RAM[4 * i + 3] + 1) & 0xFF);
         for (int k = 0; k < 32; ++k)
             PPU_Memory[0x2000 + (frame * 97 + k * 29) % 960] = static_cast<int16_t>(frame & 0xFF);
-        RedrawAll = kTrue;
-        Render_Background();
-        Render_Sprites();
-        Emu_FrameCopy();
-        benchmark::DoNotOptimize(Pant[1].Pixels());
+        DrawShownFrame();
     }
 }
 BENCHMARK(BM_ShownFrameMoving)->Unit(benchmark::kMicrosecond);
@@ -126,9 +126,10 @@ void BM_SpritesMasked(benchmark::State& state) {
 }
 BENCHMARK(BM_SpritesMasked)->Unit(benchmark::kMicrosecond);
 
-// Every block enlarged, as when every block of the picture changed.
-void BM_DirtyCopyAllBlocks(benchmark::State& state) {
-    Render_SkipUnchanged = false;
+// Every block of the picture marked and copied; `skip` says whether blocks
+// whose pixels did not change may be left out.
+void DirtyCopyOfEveryBlock(benchmark::State& state, bool skip) {
+    Render_SkipUnchanged = skip;
     DoubleBuffer = kTrue;
     Mode2X = kTrue;
     DirtyRects = kTrue;
@@ -141,21 +142,16 @@ void BM_DirtyCopyAllBlocks(benchmark::State& state) {
     }
     Render_SkipUnchanged = true;
 }
+
+// Every block enlarged, as when every block of the picture changed.
+void BM_DirtyCopyAllBlocks(benchmark::State& state) {
+    DirtyCopyOfEveryBlock(state, false);
+}
 BENCHMARK(BM_DirtyCopyAllBlocks)->Unit(benchmark::kMicrosecond);
 
 // Every block marked, none of them changed.
 void BM_DirtyCopyUnchangedBlocks(benchmark::State& state) {
-    Render_SkipUnchanged = true;
-    DoubleBuffer = kTrue;
-    Mode2X = kTrue;
-    DirtyRects = kTrue;
-    for (auto _ : state) {
-        for (int r = 0; r < 15; ++r)
-            for (int c = 0; c < 16; ++c)
-                DirtyCell(c, r) = kTrue;
-        Emu_FrameCopy();
-        benchmark::DoNotOptimize(Pant[1].Pixels());
-    }
+    DirtyCopyOfEveryBlock(state, true);
 }
 BENCHMARK(BM_DirtyCopyUnchangedBlocks)->Unit(benchmark::kMicrosecond);
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -460,6 +461,30 @@ TEST_F(BackendTest, WaitEventsReturnsOnceAnEventHasRun) {
     EXPECT_TRUE(fired);
 }
 
+// A source that only a poll can see: a pipe watched by a socket notifier,
+// which counts the bytes it reads.
+struct NotifiedPipe {
+    int fds[2] = {-1, -1};
+    int notified = 0;
+    std::unique_ptr<QSocketNotifier> notifier;
+
+    NotifiedPipe() {
+        if (::pipe(fds) != 0) return;
+        notifier = std::make_unique<QSocketNotifier>(fds[0], QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
+            char c;
+            if (::read(fds[0], &c, 1) == 1) ++notified;
+        });
+    }
+    ~NotifiedPipe() {
+        notifier.reset();
+        for (int fd : fds)
+            if (fd >= 0) ::close(fd);
+    }
+    bool Ok() const { return notifier != nullptr; }
+    void Poke() { ASSERT_EQ(::write(fds[1], "x", 1), 1); }
+};
+
 // The frame loop's pump after a band: whatever the event loop has ready
 // (posted events, due timers, window-system input) runs in that very pump,
 // however soon after the last full pump it comes. Only a source that a poll
@@ -471,23 +496,12 @@ TEST_F(BackendTest, ABandPumpRunsWhatIsReadyAndLeavesOnlyPolledSourcesForLater) 
         QMetaObject::invokeMethod(
             qApp, [&] { ++ran; }, Qt::QueuedConnection);
     };
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    int notified = 0;
-    QSocketNotifier notifier(fds[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-        char c;
-        ASSERT_EQ(read(fds[0], &c, 1), 1);
-        ++notified;
-    });
-    auto poke = [&] { ASSERT_EQ(write(fds[1], "x", 1), 1); };
+    NotifiedPipe pipe;
+    ASSERT_TRUE(pipe.Ok());
 
     PumpBandEvents(); // the first one finds out whether the loop can be asked
-    if (backend->BandPendingCheck() != QtBackend::PendingCheck::EventLoop) {
-        ::close(fds[0]);
-        ::close(fds[1]);
+    if (backend->BandPendingCheck() != QtBackend::PendingCheck::EventLoop)
         GTEST_SKIP() << "not glib's event loop: every band pump is a full one";
-    }
     backend->SetBandPumpInterval(int64_t{3600} * 1'000'000'000);
     struct Case {
         const char* what;
@@ -513,42 +527,31 @@ TEST_F(BackendTest, ABandPumpRunsWhatIsReadyAndLeavesOnlyPolledSourcesForLater) 
 
     // Nothing ready: the pump is the cheap one and leaves the pipe alone...
     PumpEvents();
-    poke();
+    pipe.Poke();
     PumpBandEvents();
     PumpBandEvents();
-    EXPECT_EQ(notified, 0);
+    EXPECT_EQ(pipe.notified, 0);
     // ...a full pump reads it, and so does a band pump once the interval is over.
     PumpEvents();
-    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(pipe.notified, 1);
     backend->SetBandPumpInterval(QtBackend::kBandPumpIntervalNs);
     PumpEvents();
-    poke();
+    pipe.Poke();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     PumpBandEvents();
-    EXPECT_EQ(notified, 2);
-    ::close(fds[0]);
-    ::close(fds[1]);
+    EXPECT_EQ(pipe.notified, 2);
 }
 
 // Where the loop cannot be asked, every band pump is a full one.
 TEST_F(BackendTest, WithoutTheEventLoopCheckEveryBandPumpIsFull) {
     backend->DisablePendingCheck();
     backend->SetBandPumpInterval(int64_t{3600} * 1'000'000'000);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    int notified = 0;
-    QSocketNotifier notifier(fds[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-        char c;
-        ASSERT_EQ(read(fds[0], &c, 1), 1);
-        ++notified;
-    });
+    NotifiedPipe pipe;
+    ASSERT_TRUE(pipe.Ok());
     PumpEvents();
-    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    pipe.Poke();
     PumpBandEvents();
-    EXPECT_EQ(notified, 1);
-    ::close(fds[0]);
-    ::close(fds[1]);
+    EXPECT_EQ(pipe.notified, 1);
 }
 
 // The real-speed wait: until its time when nothing happens, and no longer
