@@ -10,9 +10,9 @@
 
 #include "frontend/commandline.h"
 #include "frontend/mainwindow.h"
-#include "platform/qt/mainwindow_view.h"
-#include "platform/qt/qt_backend.h"
-#include "platform/qt/views.h"
+#include "qt/mainwindow_view.h"
+#include "qt/qt_backend.h"
+#include "qt/views.h"
 
 namespace {
 

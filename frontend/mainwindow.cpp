@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "cartridge/mapping.h"
-#include "cartridge/openrom.h"
+#include "frontend/loadrom.h"
+#include "frontend/openrom.h"
 #include "cpu/cpu.h"
 #include "frontend/debugger.h"
 #include "frontend/display.h"
@@ -15,9 +15,9 @@
 #include "frontend/state.h"
 #include "platform/system.h"
 #include "ppu/render.h"
-#include "settings/helpwindows.h"
+#include "frontend/helpwindows.h"
 #include "settings/ini.h"
-#include "settings/palette.h"
+#include "frontend/palette.h"
 
 // Defined here rather than beside the layout so that the commands are bound
 // to its entries right after it is built: both are in this file, and a

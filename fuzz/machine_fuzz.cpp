@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "cartridge/ines.h"
-#include "cartridge/mapping.h"
+#include "frontend/loadrom.h"
 #include "cpu/cpu.h"
 #include "frontend/debugger.h"
 #include "frontend/display.h"

@@ -1,6 +1,6 @@
 // The background and sprite renderers. They draw on the main window's screen
 // surface and report what they touched in DirtyGrid; that state is owned by
-// the front end (frontend/state.h, frontend/display.h).
+// ppu/screen.h.
 #pragma once
 
 #include <cstdint>

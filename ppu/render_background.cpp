@@ -1,10 +1,9 @@
 #include <cstring>
 
-#include "frontend/display.h"
-#include "frontend/state.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
 #include "ppu/render_changes.h"
+#include "ppu/screen.h"
 #include "ppu/tilecache.h"
 
 uint8_t NameCache[960] = {};

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frontend/display.h"
+#include "ppu/screen.h"
 #include "ppu/tilecache.h"
 
 bool Render_SkipUnchanged = true;

@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frontend/display.h"
-#include "frontend/state.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
 #include "ppu/render_changes.h"
+#include "ppu/screen.h"
 #include "ppu/tilecache.h"
 
 int16_t SpritesDrawn = kFalse;

@@ -32,6 +32,8 @@ run_packages=(
 # The tests and everything CI runs, on top of the run set.
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # the include check of the layers (scripts/check-layers.py)
+  python3
   # a font for the Qt tests on the offscreen platform
   fonts-dejavu-core
   # the libFuzzer harnesses and the core under valgrind

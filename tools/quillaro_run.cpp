@@ -10,7 +10,7 @@
 
 #include "frontend/display.h"
 #include "platform/system.h"
-#include "tools/png.h"
+#include "platform/png.h"
 #include "tools/runner.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "cartridge/ines.h"
-#include "cartridge/mapping.h"
+#include "frontend/loadrom.h"
 #include "cpu/cpu.h"
 #include "frontend/display.h"
 #include "frontend/frameloop.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/runner/process.h"
+#include "tests/common/process.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "cartridge/ines.h"
 #include "frontend/commandline.h"
 #include "frontend_fixture.h"
-#include "settings/helpwindows.h"
+#include "frontend/helpwindows.h"
 
 namespace {
 

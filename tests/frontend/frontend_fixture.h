@@ -14,7 +14,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "cartridge/openrom.h"
+#include "frontend/openrom.h"
 #include "cpu/cpu.h"
 #include "frontend/debugger.h"
 #include "frontend/display.h"
@@ -25,7 +25,7 @@
 #include "ppu/io.h"
 #include "ppu/render.h"
 #include "settings/ini.h"
-#include "settings/palette.h"
+#include "frontend/palette.h"
 #include "tests/common/scratch_folder.h"
 
 // The band observer is a plain function pointer; tests hand it a closure.

@@ -23,8 +23,8 @@
 
 #include "folder_files.h"
 #include "tests/common/scratch_folder.h"
-#include "tests/runner/process.h"
-#include "tools/png.h"
+#include "tests/common/process.h"
+#include "platform/png.h"
 
 namespace fs = std::filesystem;
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "cartridge/ines.h"
-#include "cartridge/mapping.h"
-#include "cartridge/openrom.h"
+#include "frontend/loadrom.h"
+#include "frontend/openrom.h"
 #include "cpu/cpu.h"
 #include "folder_files.h"
 #include "frontend/frameloop.h"

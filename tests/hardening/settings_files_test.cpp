@@ -14,7 +14,7 @@
 #include <string>
 
 #include "session_fixture.h"
-#include "settings/palette.h"
+#include "frontend/palette.h"
 
 namespace {
 

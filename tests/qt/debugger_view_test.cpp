@@ -8,7 +8,7 @@
 #include "frontend/debugger.h"
 #include "frontend/state.h"
 #include "main_fixture.h"
-#include "platform/qt/debugger_view.h"
+#include "qt/debugger_view.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "frontend/joypad_sources.h"
 #include "main_fixture.h"
-#include "platform/qt/gamepad.h"
+#include "qt/gamepad.h"
 
 namespace {
 

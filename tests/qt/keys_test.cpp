@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/qt/keys.h"
+#include "qt/keys.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "frontend/display.h"
 #include "frontend/mainwindow.h"
-#include "platform/qt/mainwindow_view.h"
-#include "platform/qt/views.h"
+#include "qt/mainwindow_view.h"
+#include "qt/views.h"
 #include "ppu/io.h"
 #include "qt_fixture.h"
 

@@ -10,8 +10,8 @@
 #include "frontend/display.h"
 #include "frontend/state.h"
 #include "main_fixture.h"
-#include "platform/qt/keys.h"
-#include "platform/qt/screen_view.h"
+#include "qt/keys.h"
+#include "qt/screen_view.h"
 #include "settings/ini.h"
 
 namespace {

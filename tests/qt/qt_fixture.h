@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "platform/qt/qt_backend.h"
+#include "qt/qt_backend.h"
 
 inline QApplication& TestApp() {
     static QApplication* app = [] {

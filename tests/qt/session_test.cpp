@@ -13,12 +13,12 @@
 #include <functional>
 #include <set>
 
-#include "cartridge/openrom.h"
+#include "frontend/openrom.h"
 #include "frontend/display.h"
 #include "frontend/frameloop.h"
 #include "frontend/state.h"
 #include "main_fixture.h"
-#include "platform/qt/screen_view.h"
+#include "qt/screen_view.h"
 
 namespace {
 

@@ -1,0 +1,38 @@
+#include "frontend/loadrom.h"
+
+#include "cartridge/ines.h"
+#include "cartridge/mapping.h"
+#include "cpu/cpu.h"
+#include "frontend/mainwindow_layout.h"
+#include "frontend/state.h"
+#include "platform/system.h"
+
+void ROM_MapCartridge() {
+    ROM_PlaceBanks();
+    CPU_Reset();
+    RomReady = kTrue;
+    Emu.Menu_Emu_Start.SetEnabled(true);
+    Emu.Menu_Emu_Pause.SetEnabled(false);
+    Emu.Menu_Emu_Pause.SetChecked(false);
+    Emu.Menu_Emu_Reset.SetEnabled(false);
+}
+
+void Emu_LoadROM() {
+    const bool read = ROM_ReadImage(true);
+    if (!EmuRunning && !StopRequest) ShowStatusIcon(Emu.imgload);
+    if (!read) {
+        MsgBox("Error Opening (" + ROM_FileName + "), please check this file!.", "Sorry",
+               MsgIcon::Critical);
+        ShowStatusIcon(Emu.imgstop);
+        return;
+    }
+    if (ROM_MapperSupported() && ROM_ProgramPlaceable()) {
+        ROM_MapCartridge();
+        CurrentBackend().FocusMainWindow();
+        RedrawAll = kTrue;
+        return;
+    }
+    MsgBox("Mapper Not Supported in this release, this game will not run!", "Not yet...",
+           MsgIcon::None);
+    ShowStatusIcon(Emu.imgstop);
+}

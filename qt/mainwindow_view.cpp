@@ -1,0 +1,247 @@
+#include "qt/mainwindow_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+#include "frontend/display.h"
+#include "frontend/joypad_sources.h"
+#include "qt/icons.h"
+#include "qt/keys.h"
+#include "qt/qt_backend.h"
+#include "qt/screen_view.h"
+
+namespace {
+
+// The status bar: y = 288, 25 high, green bold text on black.
+constexpr int kStatusTop = 288;
+constexpr int kStatusHeight = 25;
+
+QAction* AddEntry(QMenu* menu, MenuEntry& entry) {
+    QAction* action = menu->addAction(QString());
+    BindMenuEntry(action, entry);
+    return action;
+}
+
+QMenu* AddMenu(QMenuBar* bar, MenuEntry& entry) {
+    QMenu* menu = bar->addMenu(QString());
+    BindMenuEntry(menu->menuAction(), entry);
+    return menu;
+}
+
+QLabel* StatusLabel(QWidget* parent, Label& model, int x, int width, const QFont& font) {
+    auto* label = new QLabel(parent);
+    label->setGeometry(x, kStatusTop, width, kStatusHeight);
+    label->setFont(font);
+    label->setAutoFillBackground(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::WindowText, QColor(0, 255, 0));
+    label->setPalette(pal);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    BindLabel(label, model);
+    return label;
+}
+
+} // namespace
+
+MainWindowView::MainWindowView(EmuWindow& model) : model_(model) {
+    // Fixed border, no maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(AppIcon());
+    BuildMenus();
+    BuildClientArea();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+
+    // Key events go to the window first (see eventFilter); losing the
+    // keyboard releases every joypad button, since the key-up of a key held
+    // meanwhile goes to another window.
+    create();
+    windowHandle()->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        if (!now || now != windowHandle()) {
+            JoypadSources_BeginKeyboard();
+            Emu_LostFocus(); // the keyboard's buttons only: a pad's stay held
+            JoypadSources_EndKeyboard();
+        }
+    });
+}
+
+void MainWindowView::BuildMenus() {
+    EmuWindow& e = model_;
+    QMenuBar* bar = menuBar();
+
+    QMenu* file = AddMenu(bar, e.Menu_File);
+    AddEntry(file, e.Menu_File_Open);
+    AddEntry(file, e.Menu_Free);
+    AddEntry(file, e.menu_traco2);
+    AddEntry(file, e.menuEnviar);
+    AddEntry(file, e.Menu_File_Exit);
+
+    QMenu* machine = AddMenu(bar, e.Menu_Emu);
+    AddEntry(machine, e.Menu_Emu_Start);
+    AddEntry(machine, e.Menu_Emu_Pause);
+    AddEntry(machine, e.Menu_Emu_Reset);
+    AddEntry(machine, e.Menu_Emu_Debugg);
+
+    QMenu* video = AddMenu(bar, e.Menu_Video);
+    QMenu* palettes = video->addMenu(QString());
+    BindMenuEntry(palettes->menuAction(), e.menu_pal_select);
+    for (int n = 1; n <= 8; ++n)
+        AddEntry(palettes, *e.PaletteEntry(n));
+    AddEntry(video, e.Menu_Video_DobleBuff);
+    AddEntry(video, e.Menu_Video_Mask);
+    AddEntry(video, e.Menu_Video_Modo2X);
+    AddEntry(video, e.Menu_Video_Dirty);
+    AddEntry(video, e.Menu_Video_RealSpeed);
+
+    QMenu* help = AddMenu(bar, e.menu_help);
+    AddEntry(help, e.menu_help_disabled);
+    AddEntry(help, e.Menu_Help_Keys);
+    AddEntry(help, e.Menu_Help_About);
+}
+
+void MainWindowView::BuildClientArea() {
+    EmuWindow& e = model_;
+    auto* client = new QWidget(this);
+    client->setObjectName("client");
+    client->setFixedSize(kEmuClientWidth, kEmuClientHeight);
+    client->setAutoFillBackground(true);
+    QPalette pal = client->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    client->setPalette(pal);
+    setCentralWidget(client);
+
+    auto* background = new QLabel(client);
+    background->setObjectName("background");
+    background->setGeometry(0, 0, kEmuClientWidth, kStatusTop);
+    background->setPixmap(BackgroundPixmap(kEmuClientWidth, kStatusTop));
+
+    // The screen: 272 x 232 at (56, 32) with a 2-pixel sunken border, so
+    // 268 x 228 of the picture show.
+    auto* screen = new ScreenView(Pant[0], 2, client);
+    screen->setObjectName("screen");
+    screen->setGeometry(56, 32, 272, 232);
+    if (QtBackend* backend = CurrentQtBackend()) backend->WatchSurface(Pant[0], screen);
+
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    // Later labels lie over earlier ones: the two empty strips first.
+    StatusLabel(client, e.Label3, 88, 121, font);
+    StatusLabel(client, e.Label5, 208, 177, font);
+    StatusLabel(client, e.label1, 0, 73, font)->setObjectName("label1");
+    StatusLabel(client, e.lblfrmskp, 72, 17, font)->setObjectName("lblfrmskp");
+    StatusLabel(client, e.Label2, 96, 81, font);
+    StatusLabel(client, e.Label4, 208, 65, font);
+    StatusLabel(client, e.lblpal, 272, 113, font)->setObjectName("lblpal");
+
+    struct Icon {
+        Picture& model;
+        StatusIconKind kind;
+        const char* name;
+    };
+    const Icon icons[] = {{e.imgload, StatusIconKind::Load, "imgload"},
+                          {e.imgstop, StatusIconKind::Stop, "imgstop"},
+                          {e.imgpause, StatusIconKind::Pause, "imgpause"},
+                          {e.imgplay, StatusIconKind::Play, "imgplay"}};
+    for (const Icon& icon : icons) {
+        auto* picture = new QLabel(client);
+        picture->setObjectName(icon.name);
+        picture->setGeometry(176, kStatusTop + (kStatusHeight - 19) / 2, 19, 19);
+        picture->setPixmap(StatusIconPixmap(icon.kind));
+        BindPicture(picture, icon.model);
+    }
+}
+
+bool MainWindowView::eventFilter(QObject* obj, QEvent* ev) {
+    // Every key event reaches this window's QWindow before any of its
+    // widgets, exactly once.
+    const QEvent::Type type = ev->type();
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || obj != windowHandle())
+        return false;
+    auto* key = static_cast<QKeyEvent*>(ev);
+    const int16_t code = KeyCodeOf(key->key());
+    const int16_t shift = ShiftStateOf(key->modifiers());
+    // The key handlers see the keyboard's bits only, so that a button also
+    // held on a gamepad stays held.
+    JoypadSources_BeginKeyboard();
+    if (type == QEvent::KeyPress) {
+        if (code != 0) Emu_KeyDown(code, shift);
+        for (QChar ch : key->text()) {
+            if (ch.unicode() > 0 && ch.unicode() < 256)
+                Emu_KeyPress(static_cast<int16_t>(ch.unicode()));
+        }
+    } else if (code != 0 && !key->isAutoRepeat()) {
+        // An auto-repeated release is followed at once by a press: the key
+        // is still held.
+        Emu_KeyUp(code, shift);
+    }
+    JoypadSources_EndKeyboard();
+    return false;
+}
+
+void MainWindowView::closeEvent(QCloseEvent* ev) {
+    ev->ignore();
+    Emu_QueryUnload();
+}
+
+std::string DroppedCartridge(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls[0].isLocalFile()) return {};
+    const QString path = urls[0].toLocalFile();
+    if (!path.endsWith(QLatin1String(".nes"), Qt::CaseInsensitive)) return {};
+    return path.toStdString();
+}
+
+namespace {
+bool Droppable(const QMimeData* data) {
+    return !QApplication::activeModalWidget() && !DroppedCartridge(data).empty();
+}
+} // namespace
+
+void MainWindowView::dragEnterEvent(QDragEnterEvent* ev) {
+    if (Droppable(ev->mimeData()))
+        ev->acceptProposedAction();
+    else
+        ev->ignore();
+}
+
+void MainWindowView::dragMoveEvent(QDragMoveEvent* ev) {
+    if (Droppable(ev->mimeData()))
+        ev->acceptProposedAction();
+    else
+        ev->ignore();
+}
+
+void MainWindowView::dropEvent(QDropEvent* ev) {
+    if (!Droppable(ev->mimeData())) {
+        ev->ignore();
+        return;
+    }
+    ev->acceptProposedAction();
+    // Run from the event loop once the drop is over, as a menu command runs:
+    // the run it starts lasts until the machine stops.
+    QTimer::singleShot(0, this, [file = DroppedCartridge(ev->mimeData())] { Emu_OpenFile(file); });
+}
+
+void RegisterMainWindowView(QtBackend& backend) {
+    backend.RegisterWindowView(Emu, [](Window&) -> QWidget* { return new MainWindowView(Emu); });
+    backend.SetMainWindow(Emu);
+}
