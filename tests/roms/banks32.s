@@ -10,7 +10,7 @@
 ;   5  the character data is placed: $0010 (tile 1 of table 0) reads $FF
 ;      and $1410 (the top row of 'A' in table 1) reads $38
 
-.include "nes.inc"
+.include "cartridge.inc"
 
 INES_HEADER 2, 1, $00
 
@@ -55,33 +55,23 @@ check2:
     lda $C000
     EXPECT_A $78, 4
     ; 5
-    SET_PPU_ADDR $0010
-    lda PPUDATA
-    lda PPUDATA
+    PPU_READ $0010
     EXPECT_A $FF, 5
-    SET_PPU_ADDR $1410
-    lda PPUDATA
-    lda PPUDATA
+    PPU_READ $1410
     EXPECT_A $38, 5
 
-    lda #' '
-    jsr fill_nametables
+    CLEAR_NAMETABLES
     PRINT 2, 2, title
     PRINT 2, 4, bank0_text
     PRINT 13, 4, at_8000
     LOAD_PALETTE palette
-    jsr report
-    lda #MASK_BG
-    sta PPUMASK
-    jmp idle
+    SHOW_VERDICT MASK_BG
 .endproc
 
-.proc nmi
-    rti
-.endproc
+IGNORE_NMI
 
 .segment "RODATA"
-palette:       .byte $0F, $30, $10, $00, $0F, $16, $27, $30
+palette:       PLAIN_PALETTE
 expected_text: .byte "FIRST BANK", 0
 title:         .asciiz "TWO PROGRAM BANKS, 32 KB"
 at_8000:       .asciiz "AT $8000"

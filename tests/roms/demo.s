@@ -13,7 +13,7 @@
 ; after 0.2 s at about 80 pixels a second; on a slower host both simply take
 ; longer, and a tap still moves exactly one pixel.
 
-.include "nes.inc"
+.include "cartridge.inc"
 
 INES_HEADER 1, 1, $00
 
@@ -53,10 +53,7 @@ colours:     .res 1             ; 0-3
 
 .proc reset
     RESET_PROLOGUE
-    lda #CTRL_BG_1000
-    sta PPUCTRL
-    lda #' '
-    jsr fill_nametables
+    START_SCREEN CTRL_BG_1000
     PRINT 12, 3, title
     PRINT 3, 6, help1
     PRINT 3, 8, help2
@@ -122,10 +119,7 @@ frame:
 ; Returns the buttons held in A: bit 0 A, 1 B, 2 Select, 3 Start, 4 Up,
 ; 5 Down, 6 Left, 7 Right.
 .proc read_pad
-    lda #1
-    sta JOY1
-    lda #0
-    sta JOY1
+    STROBE_JOYPAD
     ldx #8
 :   lda JOY1
     lsr a

@@ -3,7 +3,7 @@
 ; not list; B held runs SBC in decimal mode; nothing held runs ADC in decimal
 ; mode. Until then it counts frames at $0310, so a test can see it ran.
 
-.include "nes.inc"
+.include "cartridge.inc"
 
 INES_HEADER 1, 1, $00
 
@@ -18,10 +18,7 @@ FRAMES = $0310
     lda FRAMES
     cmp #5
     bne :-
-    lda #1
-    sta JOY1
-    lda #0
-    sta JOY1
+    STROBE_JOYPAD
     lda JOY1
     and #1
     bne unlisted
@@ -40,9 +37,7 @@ unlisted:
     jmp idle
 .endproc
 
-.proc nmi
-    rti
-.endproc
+IGNORE_NMI
 
 VECTORS nmi, reset
 

@@ -11,7 +11,7 @@
 ;   1  every read is $40 or $41
 ;   2  the ninth and tenth reads are $40
 
-.include "nes.inc"
+.include "cartridge.inc"
 
 INES_HEADER 1, 1, $00
 
@@ -28,10 +28,7 @@ frame:       .res 1             ; NMIs so far, held at 255
 
 .proc reset
     RESET_PROLOGUE
-    lda #CTRL_BG_1000 | CTRL_NMI
-    sta PPUCTRL
-    lda #' '
-    jsr fill_nametables
+    START_SCREEN CTRL_BG_1000 | CTRL_NMI
     PRINT 2, 2, title
     LOAD_PALETTE palette
     lda #MASK_BG
@@ -48,10 +45,7 @@ main:
 .endproc
 
 .proc read_pad
-    lda #1
-    sta JOY1
-    lda #0
-    sta JOY1
+    STROBE_JOYPAD
     ldx #0
 :   lda JOY1
     sta READS, x
@@ -149,7 +143,7 @@ row:
 .endproc
 
 .segment "RODATA"
-palette: .byte $0F, $30, $10, $00, $0F, $16, $27, $30
+palette: PLAIN_PALETTE
 title:   .asciiz "JOYPAD 1 AT $4016"
 names:   .byte "A       B       SELECT  START   UP      DOWN    LEFT    RIGHT   "
 states:  .byte "----HELD"

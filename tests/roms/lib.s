@@ -1,6 +1,6 @@
 ; Routines shared by the test cartridges.
 
-.include "nes.inc"
+.include "cartridge.inc"
 
 .segment "ZEROPAGE"
 ptr: .res 2
@@ -138,19 +138,13 @@ decimal:
     lda RESULT
     cmp #RESULT_FAIL
     beq failed
-    lda #<pass_text
-    sta ptr
-    lda #>pass_text
-    sta ptr + 1
+    SET_PTR pass_text
     jsr print_text
     lda #RESULT_PASS
     sta RESULT
     rts
 failed:
-    lda #<fail_text
-    sta ptr
-    lda #>fail_text
-    sta ptr + 1
+    SET_PTR fail_text
     jsr print_text
     lda FAILED_CHECK
     jmp print_hex

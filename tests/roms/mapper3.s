@@ -13,7 +13,7 @@
 ;   4  after writes of 0 and 1 to $8000, $8000 and the pattern tables are
 ;      unchanged
 
-.include "nes.inc"
+.include "cartridge.inc"
 
 INES_HEADER 1, 2, $30
 
@@ -61,35 +61,25 @@ check2:
     jsr fail
 :   jsr check_chr
 
-    lda #' '
-    jsr fill_nametables
+    CLEAR_NAMETABLES
     PRINT 2, 2, title
     PRINT 2, 4, line
     LOAD_PALETTE palette
-    jsr report
-    lda #MASK_BG
-    sta PPUMASK
-    jmp idle
+    SHOW_VERDICT MASK_BG
 .endproc
 
 .proc check_chr
-    SET_PPU_ADDR $0010
-    lda PPUDATA
-    lda PPUDATA
+    PPU_READ $0010
     EXPECT_A $FF, 3
-    SET_PPU_ADDR $1410
-    lda PPUDATA
-    lda PPUDATA
+    PPU_READ $1410
     EXPECT_A $38, 3
     rts
 .endproc
 
-.proc nmi
-    rti
-.endproc
+IGNORE_NMI
 
 .segment "RODATA"
-palette: .byte $0F, $30, $10, $00, $0F, $16, $27, $30
+palette: PLAIN_PALETTE
 title:   .asciiz "MAPPER 3, TWO CHARACTER BANKS"
 line:    .asciiz "THIS TEXT COMES FROM BANK 2"
 

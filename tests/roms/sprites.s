@@ -10,7 +10,7 @@
 ;   1  sprite memory read back through $2003/$2004 equals page 2
 ;   2  twenty DMAs take 20 x 513 cycles: 750-790 turns are left of the frame
 
-.include "nes.inc"
+.include "cartridge.inc"
 
 INES_HEADER 1, 1, $00
 
@@ -20,10 +20,7 @@ DMA_COUNT = 20
 
 .proc reset
     RESET_PROLOGUE
-    lda #CTRL_BG_1000
-    sta PPUCTRL
-    lda #' '
-    jsr fill_nametables
+    START_SCREEN CTRL_BG_1000
     PRINT 2, 2, title
     PRINT 2, 4, arrows_text
     PRINT 2, 10, checker_text
@@ -46,13 +43,8 @@ rows:
 :   sta PPUDATA
     dex
     bne :-
-    lda tmp
-    clc
-    adc #32
-    sta tmp
-    bcc :+
-    inc tmp + 1
-:   dey
+    NEXT_ROW tmp
+    dey
     bne rows
 
     jsr clear_oam_page
@@ -89,15 +81,10 @@ wrong:
 
 shown:
     LOAD_PALETTE palette
-    jsr report
-    lda #MASK_BG | MASK_SPR
-    sta PPUMASK
-    jmp idle
+    SHOW_VERDICT MASK_BG | MASK_SPR
 .endproc
 
-.proc nmi
-    rti
-.endproc
+IGNORE_NMI
 
 .segment "RODATA"
 palette:      .byte $30, $0F, $16, $00, $30, $12, $27, $2A

@@ -9,7 +9,7 @@
 ;   3  $3000 is memory of its own: a write there reads back and leaves
 ;      name table 0 alone
 
-.include "nes.inc"
+.include "cartridge.inc"
 
 INES_HEADER 1, 1, $00
 
@@ -17,10 +17,7 @@ INES_HEADER 1, 1, $00
 
 .proc reset
     RESET_PROLOGUE
-    lda #CTRL_BG_1000
-    sta PPUCTRL
-    lda #' '
-    jsr fill_nametables
+    START_SCREEN CTRL_BG_1000
     PRINT 8, 14, decoy
 
     PRINT_AT NAMETABLE1 + 32 * 3 + 10, title
@@ -50,22 +47,16 @@ wrong1:
 
     ; 2: the decoy's first letter is still there
 check2:
-    SET_PPU_ADDR NAMETABLE0 + 32 * 14 + 8
-    lda PPUDATA
-    lda PPUDATA
+    PPU_READ NAMETABLE0 + 32 * 14 + 8
     EXPECT_A 'W', 2
 
     ; 3
     SET_PPU_ADDR $3000 + 32 * 14 + 8
     lda #'#'
     sta PPUDATA
-    SET_PPU_ADDR $3000 + 32 * 14 + 8
-    lda PPUDATA
-    lda PPUDATA
+    PPU_READ $3000 + 32 * 14 + 8
     EXPECT_A '#', 3
-    SET_PPU_ADDR NAMETABLE0 + 32 * 14 + 8
-    lda PPUDATA
-    lda PPUDATA
+    PPU_READ NAMETABLE0 + 32 * 14 + 8
     EXPECT_A 'W', 3
 
     LOAD_PALETTE palette
@@ -79,12 +70,10 @@ check2:
     jmp idle
 .endproc
 
-.proc nmi
-    rti
-.endproc
+IGNORE_NMI
 
 .segment "RODATA"
-palette:  .byte $0F, $30, $10, $00, $0F, $16, $27, $30
+palette:  PLAIN_PALETTE
 decoy:    .asciiz "WRONG NAME TABLE"
 title:    .asciiz "NAME TABLE TEXT"
 line1:    .asciiz "EVERY TILE HERE COMES FROM"

@@ -10,7 +10,7 @@
 ;   4  an ordinary entry ($3F11) reads back what was written
 ;   5  tiles written down a column with the step of 32 read back along it
 
-.include "nes.inc"
+.include "cartridge.inc"
 
 INES_HEADER 1, 0, $00
 
@@ -38,13 +38,10 @@ COLUMN_LENGTH = 18
     SET_PPU_ADDR $3F11
     lda #$2C
     sta PPUDATA
-    SET_PPU_ADDR $3F11
-    lda PPUDATA
-    lda PPUDATA
+    PPU_READ $3F11
     EXPECT_A $2C, 4
 
-    lda #' '
-    jsr fill_nametables
+    CLEAR_NAMETABLES
     PRINT 2, 2, title
     PRINT 2, 4, colours_text
     SET_PPU_ADDR NAMETABLE0 + 32 * 6 + 2
@@ -85,13 +82,8 @@ column:
     beq :+
     ldx #5
     jsr fail
-:   lda tmp
-    clc
-    adc #32
-    sta tmp
-    bcc :+
-    inc tmp + 1
-:   dey
+:   NEXT_ROW tmp
+    dey
     bne column
 
     ; Three sprites from table 0: the arrow, the arrow mirrored, the frame;
@@ -110,10 +102,7 @@ column:
     bne :-
 
     LOAD_PALETTE palette
-    jsr report
-    lda #MASK_BG | MASK_SPR
-    sta PPUMASK
-    jmp idle
+    SHOW_VERDICT MASK_BG | MASK_SPR
 .endproc
 
 ; Copies chr_table0.. (8 KB) to $0000-$1FFF.
@@ -155,23 +144,16 @@ wrong:
 .endproc
 
 .proc point_at_tiles
-    lda #<chr_table0
-    sta ptr
-    lda #>chr_table0
-    sta ptr + 1
+    SET_PTR chr_table0
     rts
 .endproc
 
 .proc read_3f00
-    SET_PPU_ADDR $3F00
-    lda PPUDATA
-    lda PPUDATA
+    PPU_READ $3F00
     rts
 .endproc
 
-.proc nmi
-    rti
-.endproc
+IGNORE_NMI
 
 .segment "RODATA"
 palette:      .byte $0F, $30, $16, $2A, $0F, $12, $27, $30

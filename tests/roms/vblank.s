@@ -13,7 +13,7 @@
 ;   6  with sprite 0 at Y = 0 the sprite-0 flag is never seen (3 frames)
 ;   7  with sprite 0 at Y = 100 it is seen once per frame (3 in 3 frames)
 
-.include "nes.inc"
+.include "cartridge.inc"
 
 INES_HEADER 1, 1, $00
 
@@ -31,10 +31,7 @@ observed_at_nmi: .res 16
 
 .proc reset
     RESET_PROLOGUE
-    lda #CTRL_BG_1000
-    sta PPUCTRL
-    lda #' '
-    jsr fill_nametables
+    START_SCREEN CTRL_BG_1000
     LOAD_PALETTE palette
     PRINT 2, 2, title
 
@@ -117,10 +114,7 @@ poll2:
     jsr count_sprite0
     EXPECT_A 3, 7
 
-    jsr report
-    lda #MASK_BG
-    sta PPUMASK
-    jmp idle
+    SHOW_VERDICT MASK_BG
 .endproc
 
 ; Counts the sprite-0 flags seen during the next three frames; returns A.
@@ -165,7 +159,7 @@ loop:
 .endproc
 
 .segment "RODATA"
-palette:    .byte $0F, $30, $10, $00, $0F, $16, $27, $30
+palette:    PLAIN_PALETTE
 title:      .asciiz "VBLANK, NMI AND SPRITE 0"
 turns_text: .asciiz "TURNS PER FRAME $"
 

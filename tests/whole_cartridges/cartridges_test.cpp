@@ -34,7 +34,7 @@ const std::string kPublicRomDir = QUILLARO_PUBLIC_ROMS;
 const std::string kBaselineDir = QUILLARO_SOURCE_DIR "/tests/whole_cartridges/baselines";
 const std::string kActualDir = QUILLARO_BINARY_DIR "/tests/whole_cartridges/actual";
 
-// The verdict of a self-checking cartridge (tests/roms/nes.inc).
+// The verdict of a self-checking cartridge (tests/roms/cartridge.inc).
 constexpr int kResult = 0x0300;
 constexpr int kFailedCheck = 0x0301;
 constexpr int kPass = 0xA5;
