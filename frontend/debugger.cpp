@@ -36,7 +36,7 @@ void Menu_Emu_Debugg_Click() {
         CurrentBackend().Hide(Debugger);
     } else {
         DebugOn = kTrue;
-        DebugCommand = 0;
+        DebugCommand = kDebugWait;
         CurrentBackend().Show(Debugger);
     }
 }

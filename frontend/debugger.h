@@ -41,8 +41,8 @@ struct DebugState {
 // before the previous instruction, then the lines move up by one and lines 3
 // to 6 become the four instructions from CPU_PC.
 void Debug_ShowStep(DebugState& state);
-// The refresh at a shown frame while DebugCommand = 2: lines 0 to 2 empty,
+// The refresh at a shown frame while DebugCommand is kDebugRun: lines 0 to 2 empty,
 // lines 3 to 6 from CPU_PC, then both boxes set.
 void Debug_RunFormRefresh(DebugState& state);
-// Command 4 before an instruction: DebugOn = False and the window hidden.
+// kDebugClose before an instruction: DebugOn = False and the window hidden.
 void Debug_SwitchOff();

@@ -70,9 +70,9 @@ enum class Step : uint8_t {
     Begin,         // entered; its first band has not begun
     BandStart,     // a band begins: normal or debug run
     CpuRun,        // normal run: CPU_Run(Remaining), the rest of the band
-    BandPump,      // step 2
-    ScanAdvance,   // steps 3 to 5
-    BandTail,      // steps 6 to 8
+    BandPump,      // the band's PumpEvents
+    ScanAdvance,   // scan line + 8: vertical blank, NMI, the frame's end and its picture
+    BandTail,      // the sprite-0 flag, the play icon and the stop test
     DebugShow,     // debug run, before an instruction: the display
     DebugWait,     // the wait: one pass of its switch
     DebugWaitTest, // the wait: its repeat test
@@ -114,7 +114,8 @@ void Push(const LoopRecord& record) {
     ++depth;
 }
 
-// Entry steps 1 to 3, 5 and 6; the fresh record is step 4.
+// The entry: menus, load icon and run flags, then the fresh record (line 0,
+// counters and debug state empty), the display set-up and the debugger window.
 void EntrySteps() {
     Emu.Menu_Emu_Start.SetEnabled(false);
     Emu.Menu_Emu_Reset.SetEnabled(true);
@@ -195,14 +196,14 @@ Outcome RunRecord(LoopRecord& r) {
             if (r.ScanLine == 256) r.ScanLine = 0;
             if (bandObserver) bandObserver(r.ScanLine);
             if (r.ScanLine == 232) {
-                // Vertical blank begins; bit 6 (sprite 0) is kept.
-                PPU_Status = static_cast<uint8_t>((PPU_Status & 0xC0) | 0x80);
-                if (PPU_Ctrl1 & 0x80) CPU_NMI();
+                // Vertical blank begins; the sprite-0 flag is kept, bits 0 to 5 cleared.
+                PPU_Status = static_cast<uint8_t>((PPU_Status & kStatusSprite0) | kStatusVBlank);
+                if (PPU_Ctrl1 & kCtrl1Nmi) CPU_NMI();
             }
             r.At = Step::BandTail;
             if (r.ScanLine == 8) {
                 ++FrameLoop_FramesEnded;
-                PPU_Status = static_cast<uint8_t>(PPU_Status & 0x7F);
+                PPU_Status = static_cast<uint8_t>(PPU_Status & ~kStatusVBlank);
                 r.FrameCount = static_cast<int16_t>(r.FrameCount + 1);
                 // FrameSkip 0, 1 or below shows every frame.
                 if (r.FrameCount >= FrameSkip) {
@@ -210,7 +211,7 @@ Outcome RunRecord(LoopRecord& r) {
                     Render_Background();
                     Render_Sprites();
                     Emu_FrameCopy();
-                    if (DebugCommand == 2) Debug_RunFormRefresh(r.Debug);
+                    if (DebugCommand == kDebugRun) Debug_RunFormRefresh(r.Debug);
                     PumpEvents();
                     if (startedDuringRun) return Outcome::Interrupted;
                 }
@@ -224,7 +225,7 @@ Outcome RunRecord(LoopRecord& r) {
             break;
 
         case Step::BandTail:
-            if (r.ScanLine == 248 && SPR_RAM[0] != 0) PPU_Status |= 0x40;
+            if (r.ScanLine == 248 && SPR_RAM[0] != 0) PPU_Status |= kStatusSprite0;
             // StopRequest is read only here, at the end of a band.
             if (!StopRequest) ShowStatusIcon(Emu.imgplay);
             if (StopRequest) {
@@ -235,25 +236,25 @@ Outcome RunRecord(LoopRecord& r) {
             break;
 
         case Step::DebugShow:
-            if (DebugCommand != 2) Debug_ShowStep(r.Debug);
+            if (DebugCommand != kDebugRun) Debug_ShowStep(r.Debug);
             r.At = Step::DebugWait;
             break;
 
         case Step::DebugWait:
             r.At = Step::DebugWaitTest;
             switch (DebugCommand) {
-            case 0:
+            case kDebugWait:
                 WaitEvents();
                 if (startedDuringRun) return Outcome::Interrupted;
                 break;
-            case 1: DebugCommand = 0; break;
-            case 4: Debug_SwitchOff(); break;
+            case kDebugStep: DebugCommand = kDebugWait; break;
+            case kDebugClose: Debug_SwitchOff(); break;
             default: break;
             }
             break;
 
         case Step::DebugWaitTest:
-            if (DebugCommand != 0) {
+            if (DebugCommand != kDebugWait) {
                 r.Remaining = 1;
                 r.At = Step::DebugCpuRun;
             } else {

@@ -141,8 +141,8 @@ void Emu_QueryUnload() {
 
 namespace {
 
-// The Load ROM command; `choose` is its step 3, where the browser is shown
-// or a file chosen elsewhere is recorded as the browser would record it.
+// The Load ROM command; `choose` is where it shows the browser, or records a
+// file chosen elsewhere as the browser would record it.
 template <typename Choose> void LoadROM(Choose choose) {
     // Lets a running loop finish its band. A start run by this pump is only
     // pending until this command returns, so it ends the repeat too.

@@ -76,7 +76,7 @@ void Act(uint8_t b) {
 // menu entry is disabled in the program, so only this harness does that):
 // the band still waits, with no window to press a button in.
 void OnPump() {
-    if (DebugCommand == 0) Boton_Paso_Click(0);
+    if (DebugCommand == kDebugWait) Boton_Paso_Click(0);
 }
 
 void OnBand(int) {
@@ -107,7 +107,7 @@ void ResetMachine() {
     Pad_Shift = 0;
     if (DebugOn) Menu_Emu_Debugg_Click();
     StopRequest = EmuRunning = RomReady = DebugOn = kFalse;
-    DebugCommand = 0;
+    DebugCommand = kDebugWait;
     FrameSkip = 0;
     RedrawAll = kTrue;
     Headless().messages.clear();

@@ -34,7 +34,7 @@ inline int Fold(int32_t a) {
 }
 
 inline int32_t Step() {
-    return (PPU_Ctrl1 & 0x04) ? 32 : 1;
+    return (PPU_Ctrl1 & kCtrl1Step32) ? 32 : 1;
 }
 
 // SPR_Addr saturates at 255 rather than wrapping; clamping the index also
@@ -100,38 +100,39 @@ int ReadData() {
 
 void WriteRegister(int reg, int value) {
     switch (reg) {
-    case 0: PPU_Ctrl1 = static_cast<uint8_t>(value); break;
-    case 1: PPU_Ctrl2 = static_cast<uint8_t>(value); break;
-    case 3: SPR_Addr = static_cast<int16_t>(value); break;
-    case 4: {
+    case kRegCtrl1: PPU_Ctrl1 = static_cast<uint8_t>(value); break;
+    case kRegCtrl2: PPU_Ctrl2 = static_cast<uint8_t>(value); break;
+    case kRegSpriteAddr: SPR_Addr = static_cast<int16_t>(value); break;
+    case kRegSpriteData: {
         const int i = SpriteIndex();
         SPR_RAM[i] = static_cast<int16_t>(value);
         AdvanceSprite(i);
         break;
     }
-    case 6: // no first/second-write toggle: each write shifts the last low byte up
+    case kRegVramAddr: // no first/second-write toggle: each write shifts the last low byte up
         VRAM_ReadSkip = -1;
         VRAM_Addr = (VRAM_Addr & 0xFF) * 256 + value;
         break;
-    case 7: WriteData(value); break;
+    case kRegVramData: WriteData(value); break;
     default: break; // $2002 is read-only, $2005 (scrolling) is not emulated
     }
 }
 
 int ReadRegister(int reg) {
     switch (reg) {
-    case 2: {
+    case kRegStatus: {
         const int r = PPU_Status;
-        PPU_Status &= 0x3F; // reading clears vertical blank and sprite 0
+        // Reading clears vertical blank and sprite 0.
+        PPU_Status &= static_cast<uint8_t>(~(kStatusVBlank | kStatusSprite0));
         return r;
     }
-    case 4: {
+    case kRegSpriteData: {
         const int i = SpriteIndex();
         const int r = SPR_RAM[i];
         AdvanceSprite(i);
         return r;
     }
-    case 7: return ReadData();
+    case kRegVramData: return ReadData();
     default: return 0;
     }
 }

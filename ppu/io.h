@@ -9,6 +9,30 @@
 extern uint8_t PPU_Ctrl1;   // $2000: 0-1 name table, 2 step 32, 3 sprite table, 4 bg table, 7 NMI
 extern uint8_t PPU_Ctrl2;   // $2001: 3 background shown, 4 sprites shown
 extern uint8_t PPU_Status;  // $2002: 7 vertical blank, 6 sprite 0 (set by the frame loop)
+
+// The bits of the three registers above that anything reads or sets.
+inline constexpr uint8_t kCtrl1NameTable = 0x03;       // the name table shown, 0 to 3
+inline constexpr uint8_t kCtrl1Step32 = 0x04;          // the data port steps 32 (a column), not 1
+inline constexpr uint8_t kCtrl1SpriteTable = 0x08;     // sprite tiles from pattern table 1
+inline constexpr uint8_t kCtrl1BackgroundTable = 0x10; // background tiles from pattern table 1
+inline constexpr uint8_t kCtrl1Nmi = 0x80;             // vertical blank raises the NMI
+inline constexpr uint8_t kCtrl2ShowBackground = 0x08;
+inline constexpr uint8_t kCtrl2ShowSprites = 0x10;
+inline constexpr uint8_t kStatusSprite0 = 0x40;
+inline constexpr uint8_t kStatusVBlank = 0x80;
+
+// The eight registers by the low three bits of their address ($2000-$2007,
+// repeated every 8 bytes up to $3FFF), as the read and write decoders take them.
+enum PPURegister : int {
+    kRegCtrl1 = 0,      // $2000, write only
+    kRegCtrl2 = 1,      // $2001, write only
+    kRegStatus = 2,     // $2002, read only
+    kRegSpriteAddr = 3, // $2003, write only
+    kRegSpriteData = 4, // $2004
+    kRegScroll = 5,     // $2005, not emulated
+    kRegVramAddr = 6,   // $2006, write only
+    kRegVramData = 7,   // $2007
+};
 extern int16_t SPR_Addr;    // $2003/$2004 index, saturates at 255
 extern int32_t VRAM_Addr;   // $2006/$2007 address
 extern int16_t VRAM_ReadSkip;  // boolean: the next $2007 read returns 0

@@ -15,7 +15,7 @@ void Render_ScreenCleared() {
 
 void Render_Background() {
     render_changes::BeginPass();
-    if ((PPU_Ctrl2 & 0x08) == 0) {
+    if ((PPU_Ctrl2 & kCtrl2ShowBackground) == 0) {
         // Background hidden: both screens go black and the next shown
         // background is drawn whole. NameCache keeps what was drawn last.
         Pant[0].Clear();
@@ -29,9 +29,9 @@ void Render_Background() {
 
     // One of four separate name tables, never mirrored; the 64 attribute
     // bytes after each are not read.
-    const int base = 0x2000 + 0x400 * (PPU_Ctrl1 & 3);
+    const int base = 0x2000 + 0x400 * (PPU_Ctrl1 & kCtrl1NameTable);
     // Table 0 carries the sprite colours, table 1 the background colours.
-    const int sourceIndex = (PPU_Ctrl1 & 0x10) ? 1 : 0;
+    const int sourceIndex = (PPU_Ctrl1 & kCtrl1BackgroundTable) ? 1 : 0;
     const Surface& source = Pat[sourceIndex];
     Surface& screen = Pant[0];
 

@@ -71,7 +71,7 @@ void RestorePiece(Surface& screen, int i, int x, int y) {
 } // namespace
 
 void Render_Sprites() {
-    const int b = (PPU_Ctrl1 >> 3) & 1; // sprite pattern table
+    const int b = (PPU_Ctrl1 & kCtrl1SpriteTable) ? 1 : 0; // sprite pattern table
     Surface& screen = Pant[0];
     render_changes::BeginPass();
 
@@ -93,7 +93,7 @@ void Render_Sprites() {
     }
     std::memset(CellRedrawn, 0, sizeof CellRedrawn);
 
-    if ((PPU_Ctrl2 & 0x10) == 0) {
+    if ((PPU_Ctrl2 & kCtrl2ShowSprites) == 0) {
         SpritesDrawn = kFalse;
         render_changes::EndPass();
         return;

@@ -271,7 +271,8 @@ RunResult Run_Cartridge(const RunOptions& options) {
     if (ROM_Folder.empty() || ROM_Folder.back() != '/') ROM_Folder += '/';
     ROM_OpenPath = options.cartridge;
 
-    // The Load ROM command from its step 6 on.
+    // The Load ROM command from where the browser closed on a chosen file:
+    // the screen cleared, the load, the sprite and redraw markers.
     Pant[0].Clear();
     Emu_LoadROM();
     RunResult result;
