@@ -1,7 +1,7 @@
 #include "cpu/cpu.h"
 
 #include "cpu/internal.h"
-#include "cpu/semantics.h"
+#include "cpu/execute.h"
 
 using namespace cpu;
 
