@@ -43,7 +43,7 @@ TEST_F(DisassembleTest, OneLinePerInstruction) {
             CPU_Memory[a++] = static_cast<int16_t>(b);
         CPU_PC = k.at;
         EXPECT_EQ(CPU_Disassemble(), k.text);
-        EXPECT_EQ(CPU_PC, k.pcAfter) << k.text;
+        EXPECT_HEX_EQ(CPU_PC, k.pcAfter) << k.text;
         EXPECT_TRUE(BusLog.empty());
     }
 }
@@ -54,8 +54,8 @@ TEST_F(DisassembleTest, SuccessiveCallsWalkForward) {
                            "C005 EA       : NOP ", "C006 D0 F8    : BNE $C000"};
     for (const char* line : lines)
         EXPECT_EQ(CPU_Disassemble(), line);
-    EXPECT_EQ(CPU_PC, 0xC008);
-    EXPECT_EQ(CPU_A, 0); // nothing ran
+    EXPECT_HEX_EQ(CPU_PC, 0xC008);
+    EXPECT_HEX_EQ(CPU_A, 0); // nothing ran
 }
 
 using RegisterTextTest = CpuTest;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
+#include "tests/cpu/expect.h"
 
 namespace equivalence {
 
@@ -61,19 +62,30 @@ struct CpuState {
     }
 };
 
-// "" when both are the same, else the first field that differs.
+// "" when both are the same, else the first field that differs; p is what the
+// reference executor left, q what CPU_Run left.
 inline std::string Difference(const CpuState& p, const CpuState& q) {
     std::ostringstream out;
-    out << std::hex << std::uppercase;
-    auto field = [&out](const char* name, int32_t u, int32_t w) {
-        if (u != w && out.tellp() == 0) out << name << ": $" << u << " against $" << w;
+    // Bytes and addresses in hexadecimal, flags as set or clear, cycles counted.
+    auto field = [&out](const char* name, int32_t u, int32_t w, std::string (*text)(int64_t)) {
+        if (u != w && out.tellp() == 0)
+            out << name << ": reference " << text(u) << ", CPU_Run " << text(w);
     };
-    field("A", p.a, q.a), field("X", p.x, q.x), field("Y", p.y, q.y), field("S", p.s, q.s);
-    field("N", p.n, q.n), field("V", p.v, q.v), field("B", p.b, q.b), field("D", p.d, q.d);
-    field("I", p.i, q.i), field("Z", p.z, q.z), field("C", p.c, q.c);
-    field("CPU_Cycles", p.cycles, q.cycles), field("CurOpcode", p.opcode, q.opcode);
-    field("BranchOffset", p.offset, q.offset), field("CPU_PC", p.pc, q.pc);
-    field("EffAddr", p.address, q.address);
+    using cpucheck::FlagText;
+    using cpucheck::Hex;
+    auto count = [](int64_t v) { return std::to_string(v); };
+    field("CPU_A", p.a, q.a, Hex), field("CPU_X", p.x, q.x, Hex), field("CPU_Y", p.y, q.y, Hex);
+    field("CPU_S", p.s, q.s, Hex);
+    field("Flag_N", p.n, q.n, FlagText), field("Flag_V", p.v, q.v, FlagText);
+    field("Flag_B", p.b, q.b, FlagText), field("Flag_D", p.d, q.d, FlagText);
+    field("Flag_I", p.i, q.i, FlagText), field("Flag_Z", p.z, q.z, FlagText);
+    field("Flag_C", p.c, q.c, FlagText);
+    field("CPU_Cycles", p.cycles, q.cycles, count);
+    if (p.opcode != q.opcode && out.tellp() == 0)
+        out << "CurOpcode: reference " << cpucheck::OpcodeText(p.opcode) << ", CPU_Run "
+            << cpucheck::OpcodeText(q.opcode);
+    field("BranchOffset", p.offset, q.offset, Hex), field("CPU_PC", p.pc, q.pc, Hex);
+    field("EffAddr", p.address, q.address, Hex);
     if (out.tellp() != 0) return out.str();
     if (p.memory.size() != q.memory.size()) return "one state has no memory";
     if (p.memory.empty() ||
@@ -81,8 +93,8 @@ inline std::string Difference(const CpuState& p, const CpuState& q) {
         return "";
     const auto at = std::mismatch(p.memory.begin(), p.memory.end(), q.memory.begin());
     if (at.first != p.memory.end())
-        out << "CPU_Memory[$" << (at.first - p.memory.begin()) << "]: $" << *at.first
-            << " against $" << *at.second;
+        out << "CPU_Memory[" << cpucheck::Hex(at.first - p.memory.begin()) << "]: reference "
+            << cpucheck::Hex(*at.first) << ", CPU_Run " << cpucheck::Hex(*at.second);
     return out.str();
 }
 

@@ -164,7 +164,7 @@ TEST_F(EquivalenceTest, EveryOpcodeSteppedAlone) {
             if (k == 0) Flag_D = -1;
             CPU_Memory[CPU_PC] = static_cast<int16_t>(op);
             const CpuState start = CpuState::Take();
-            SCOPED_TRACE(testing::Message() << "opcode " << op << " case " << k);
+            SCOPED_TRACE(cpucheck::OpcodeText(op) + ", case " + std::to_string(k));
             const Hook hook = k % 2 ? Hook::Command : Hook::None;
             ExpectSame(RunAll(Reference_Run, start, hook, {1}), RunAll(CPU_Run, start, hook, {1}));
             if (HasFatalFailure()) return;

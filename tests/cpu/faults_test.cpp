@@ -27,7 +27,7 @@ class FaultTest : public CpuTest {
         EXPECT_EQ(backend.messages[0].text, text);
         EXPECT_EQ(backend.messages[0].caption, "Quillaro");
         EXPECT_EQ(backend.messages[0].icon, MsgIcon::None);
-        EXPECT_EQ(CPU_Memory[0x0300], 0);
+        EXPECT_HEX_EQ(CPU_Memory[0x0300], 0);
         for (const BusAccess& access : BusLog)
             EXPECT_NE(access.kind, BusAccess::Write);
     }
@@ -47,8 +47,8 @@ TEST_F(FaultTest, UnlistedOpcodeNamesItInHex) {
             {k.opcode},
             std::string("Oh my god ! O opcode: ") + k.hex +
                 " tipo, ainda n\xC3\xA3o foi reconhecido/emulado, e n\xC3\xA3o funciona ...");
-        EXPECT_EQ(CPU_PC, 0xC001); // the fetch has moved past the opcode
-        EXPECT_EQ(CPU_Cycles, 0);  // and added its 0 cycles
+        EXPECT_HEX_EQ(CPU_PC, 0xC001); // the fetch has moved past the opcode
+        EXPECT_EQ(CPU_Cycles, 0);      // and added its 0 cycles
         TearDown();
     }
 }
@@ -57,8 +57,8 @@ TEST_F(FaultTest, UnlistedOpcodeAfterOtherInstructions) {
     Place(0xC000, {0xE8, 0xE8, 0x02, 0x8D, 0x00, 0x03}); // INX; INX; $02; STA $0300
     CPU_A = 0x55;
     EXPECT_THROW(CPU_Run(688), ProgramEnded);
-    EXPECT_EQ(CPU_X, 2);
-    EXPECT_EQ(CPU_Memory[0x0300], 0);
+    EXPECT_HEX_EQ(CPU_X, 2);
+    EXPECT_HEX_EQ(CPU_Memory[0x0300], 0);
     EXPECT_EQ(backend.messages.size(), 1u);
 }
 
@@ -88,9 +88,9 @@ TEST_F(FaultTest, DecimalAddAndSubtract) {
         EXPECT_EQ(backend.messages[0].caption, "Quillaro");
         EXPECT_EQ(backend.messages[0].icon, MsgIcon::None);
         EXPECT_TRUE(BusLog.empty()) << k.text; // not even the operand read
-        EXPECT_EQ(CPU_PC, 0xC000 + static_cast<int>(k.code.size()));
-        EXPECT_EQ(CPU_A, 0x55);
-        EXPECT_EQ(CPU_Memory[0x0300], 0);
+        EXPECT_HEX_EQ(CPU_PC, 0xC000 + static_cast<int>(k.code.size()));
+        EXPECT_HEX_EQ(CPU_A, 0x55);
+        EXPECT_HEX_EQ(CPU_Memory[0x0300], 0);
         TearDown();
     }
 }
@@ -100,7 +100,7 @@ TEST_F(FaultTest, DecimalFlagAloneIsAccepted) {
     Place(0xC000, {0xF8, 0xA9, 0x09, 0xD8, 0x69, 0x01, 0x8D, 0x00, 0x03, 0x4C, 0x09, 0xC0});
     CPU_Run(688);
     EXPECT_TRUE(backend.messages.empty());
-    EXPECT_EQ(CPU_Memory[0x0300], 0x0A);
+    EXPECT_HEX_EQ(CPU_Memory[0x0300], 0x0A);
 }
 
 // Without a hook the headless backend really ends the process.
@@ -147,7 +147,7 @@ TEST_F(FaultTest, RandomProgramsKeepTheStateInRange) {
         SCOPED_TRACE(round);
         ASSERT_GE(CPU_PC, 0);
         ASSERT_LE(CPU_PC, 0xFFFF);
-        ASSERT_EQ(CPU_Memory[kMemorySize - 1], 0);
+        ASSERT_HEX_EQ(CPU_Memory[kMemorySize - 1], 0);
         for (int16_t r : {CPU_A, CPU_X, CPU_Y, CPU_S}) {
             ASSERT_GE(r, 0);
             ASSERT_LE(r, 0xFF);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
+#include "tests/cpu/expect.h"
 
 struct BusAccess {
     enum Kind { Read, Write } kind;

@@ -14,12 +14,12 @@ TEST_F(InterruptTest, ResetLoadsVectorAndKeepsBMemoryAndCycles) {
         Flag_B = b;
         CPU_Cycles = 42;
         CPU_Reset();
-        EXPECT_EQ(CPU_PC, 0xC000);
-        EXPECT_EQ(CPU_S, 0xFF);
-        EXPECT_EQ(CPU_A | CPU_X | CPU_Y, 0);
-        EXPECT_EQ(Flags(), b ? 0x10 : 0x00); // I ends clear too
-        EXPECT_EQ(Flag_B, b);
-        EXPECT_EQ(CPU_Memory[0x0300], 0x77);
+        EXPECT_HEX_EQ(CPU_PC, 0xC000);
+        EXPECT_HEX_EQ(CPU_S, 0xFF);
+        EXPECT_HEX_EQ(CPU_A | CPU_X | CPU_Y, 0);
+        EXPECT_STATUS_EQ(Flags(), b ? 0x10 : 0x00); // I ends clear too
+        EXPECT_FLAG_EQ(Flag_B, b);
+        EXPECT_HEX_EQ(CPU_Memory[0x0300], 0x77);
         EXPECT_EQ(CPU_Cycles, 42);
     }
 }
@@ -44,13 +44,14 @@ TEST_F(InterruptTest, NmiPushesPcAndStatusWithBClear) {
         SetFlags(k.flags);
         CPU_Cycles = 7;
         CPU_NMI();
-        SCOPED_TRACE(testing::Message() << std::hex << k.pc << " S=" << k.s << " P=" << k.flags);
+        SCOPED_TRACE("NMI at PC " + cpucheck::Hex(k.pc) + ", S " + cpucheck::Hex(k.s) +
+                     ", status " + cpucheck::StatusText(k.flags));
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(CPU_Memory[k.at[i]], k.pushed[i]);
-        EXPECT_EQ(CPU_S, k.sAfter);
-        EXPECT_EQ(CPU_PC, 0x9234);
-        EXPECT_EQ(Flag_I, -1);
-        EXPECT_EQ(Flag_B, 0);
+            EXPECT_HEX_EQ(CPU_Memory[k.at[i]], k.pushed[i]) << "at " << cpucheck::Hex(k.at[i]);
+        EXPECT_HEX_EQ(CPU_S, k.sAfter);
+        EXPECT_HEX_EQ(CPU_PC, 0x9234);
+        EXPECT_FLAG_EQ(Flag_I, -1);
+        EXPECT_FLAG_EQ(Flag_B, 0);
         EXPECT_EQ(CPU_Cycles, 7);
         EXPECT_TRUE(BusLog.empty());
     }
@@ -64,16 +65,16 @@ TEST_F(InterruptTest, ReturnFromNmiRestoresFlagsAndPc) {
     CPU_NMI();
     Step();
     Step();
-    EXPECT_EQ(CPU_PC, 0xC123);
-    EXPECT_EQ(Flags(), 0x81);
-    EXPECT_EQ(CPU_S, 0xFF);
+    EXPECT_HEX_EQ(CPU_PC, 0xC123);
+    EXPECT_STATUS_EQ(Flags(), 0x81);
+    EXPECT_HEX_EQ(CPU_S, 0xFF);
 }
 
 TEST_F(InterruptTest, ProgramCounterAccessors) {
     for (int32_t pc : {0x0000, 0xC000, 0xFFFF}) {
         CPU_SetPC(pc);
-        EXPECT_EQ(CPU_GetPC(), pc);
-        EXPECT_EQ(CPU_PC, pc);
+        EXPECT_HEX_EQ(CPU_GetPC(), pc);
+        EXPECT_HEX_EQ(CPU_PC, pc);
     }
 }
 

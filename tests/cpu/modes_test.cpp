@@ -33,10 +33,10 @@ TEST_P(ModeTest, LoadsFromEffectiveAddress) {
 
     Step();
 
-    EXPECT_EQ(EffAddr, k.effAddr);
-    EXPECT_EQ(CPU_PC, k.pcAfter);
+    EXPECT_HEX_EQ(EffAddr, k.effAddr);
+    EXPECT_HEX_EQ(CPU_PC, k.pcAfter);
     ASSERT_EQ(BusLog, (std::vector<BusAccess>{R(k.effAddr, 0x5A)}));
-    EXPECT_EQ(k.code[0] == 0xB6 ? CPU_X : CPU_A, 0x5A); // $B6 is LDX
+    EXPECT_HEX_EQ(k.code[0] == 0xB6 ? CPU_X : CPU_A, 0x5A); // $B6 is LDX
 }
 
 const ModeCase kModes[] = {
@@ -91,7 +91,7 @@ TEST_F(IndirectJumpTest, PointerAtPageEndTakesHighByteFromNextPage) {
     Place(0x10FF, {0x34, 0x12});
     CPU_Memory[0x1000] = 0x99; // what a page-wrapping pointer would use
     Step();
-    EXPECT_EQ(CPU_PC, 0x1234);
+    EXPECT_HEX_EQ(CPU_PC, 0x1234);
     EXPECT_TRUE(BusLog.empty());
 }
 
@@ -100,8 +100,8 @@ TEST_F(IndirectJumpTest, PointerAtFFFFTakesHighByteZero) {
     CPU_Memory[0xFFFF] = 0x34;
     CPU_Memory[0x0000] = 0x99;
     Step();
-    EXPECT_EQ(CPU_PC, 0x0034);
-    EXPECT_EQ(CPU_Memory[kMemorySize - 1], 0);
+    EXPECT_HEX_EQ(CPU_PC, 0x0034);
+    EXPECT_HEX_EQ(CPU_Memory[kMemorySize - 1], 0);
 }
 
 TEST_F(IndirectJumpTest, JumpAndCallNeverTouchTheirTarget) {
@@ -109,7 +109,7 @@ TEST_F(IndirectJumpTest, JumpAndCallNeverTouchTheirTarget) {
     Place(0xD000, {0x20, 0x00, 0xE0}); // JSR $E000
     Step();
     Step();
-    EXPECT_EQ(CPU_PC, 0xE000);
+    EXPECT_HEX_EQ(CPU_PC, 0xE000);
     EXPECT_TRUE(BusLog.empty());
 }
 
@@ -121,8 +121,8 @@ TEST_F(IndirectJumpTest, Opcode83StoresAtThePreviousEffectiveAddress) {
     Step();
     BusLog.clear();
     EXPECT_EQ(Step(), 1 - 4);
-    EXPECT_EQ(CPU_PC, 0xC005);
-    EXPECT_EQ(BranchOffset, 0x77);
+    EXPECT_HEX_EQ(CPU_PC, 0xC005);
+    EXPECT_HEX_EQ(BranchOffset, 0x77);
     EXPECT_EQ(BusLog, (std::vector<BusAccess>{W(0x0200, 0x3C)}));
 }
 
@@ -133,9 +133,9 @@ TEST_F(IndirectJumpTest, OperandAtTopOfMemoryWraps) {
     Place(0xFFFE, {0xAD, 0x34}); // LDA $0034 (high byte from 65536)
     CPU_Memory[0x0034] = 0x66;
     Step();
-    EXPECT_EQ(EffAddr, 0x0034);
-    EXPECT_EQ(CPU_A, 0x66);
-    EXPECT_EQ(CPU_PC, 0x0001);
+    EXPECT_HEX_EQ(EffAddr, 0x0034);
+    EXPECT_HEX_EQ(CPU_A, 0x66);
+    EXPECT_HEX_EQ(CPU_PC, 0x0001);
 }
 
 TEST_F(IndirectJumpTest, FetchAtFFFFContinuesAtZero) {
@@ -143,10 +143,10 @@ TEST_F(IndirectJumpTest, FetchAtFFFFContinuesAtZero) {
     Place(0xFFFF, {0xEA});
     Place(0x0000, {0xE8}); // INX
     Step();
-    EXPECT_EQ(CPU_PC, 0x0000);
+    EXPECT_HEX_EQ(CPU_PC, 0x0000);
     Step();
-    EXPECT_EQ(CPU_X, 1);
-    EXPECT_EQ(CPU_PC, 0x0001);
+    EXPECT_HEX_EQ(CPU_X, 1);
+    EXPECT_HEX_EQ(CPU_PC, 0x0001);
 }
 
 } // namespace

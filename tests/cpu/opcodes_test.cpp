@@ -23,9 +23,9 @@ TEST_F(OpcodeTableTest, Entries) {
     };
     for (const auto& k : cases) {
         const OpcodeEntry& e = OpcodeTable[k.opcode];
-        SCOPED_TRACE(k.opcode);
+        SCOPED_TRACE("opcode " + cpucheck::Hex(k.opcode));
         EXPECT_STREQ(e.Mnemonic, k.mnemonic);
-        EXPECT_EQ(e.AddrMode, k.mode);
+        EXPECT_MODE_EQ(e.AddrMode, k.mode);
         EXPECT_EQ(e.Cycles, k.cycles);
     }
 }
@@ -34,7 +34,7 @@ TEST_F(OpcodeTableTest, ListedEntriesAreWellFormedAndCostAtLeastTwo) {
     int listed = 0;
     for (int op = 0; op < 256; ++op) {
         const OpcodeEntry& e = OpcodeTable[op];
-        SCOPED_TRACE(op);
+        SCOPED_TRACE("opcode " + cpucheck::Hex(op));
         ASSERT_EQ(std::strlen(e.Mnemonic), 3u);
         if (e.AddrMode == AM_NONE) {
             EXPECT_STREQ(e.Mnemonic, "---");
@@ -54,11 +54,11 @@ TEST_F(OpcodeTableTest, ListedEntriesAreWellFormedAndCostAtLeastTwo) {
 // The timing of this machine, not the data sheets'.
 TEST_F(OpcodeTableTest, ImmediateFormsCostThreeAndZeroPageStoresTwo) {
     for (int op : {0x09, 0x29, 0x49, 0x69, 0xA0, 0xA2, 0xA9, 0xC0, 0xC9, 0xE0, 0xE9}) {
-        EXPECT_EQ(OpcodeTable[op].AddrMode, AM_IMM) << op;
-        EXPECT_EQ(OpcodeTable[op].Cycles, 3) << op;
+        EXPECT_MODE_EQ(OpcodeTable[op].AddrMode, AM_IMM) << "opcode " << cpucheck::Hex(op);
+        EXPECT_EQ(OpcodeTable[op].Cycles, 3) << "opcode " << cpucheck::Hex(op);
     }
     for (int op : {0x84, 0x85, 0x86})
-        EXPECT_EQ(OpcodeTable[op].Cycles, 2) << op;
+        EXPECT_EQ(OpcodeTable[op].Cycles, 2) << "opcode " << cpucheck::Hex(op);
     int immediates = 0;
     for (const OpcodeEntry& e : OpcodeTable)
         immediates += e.AddrMode == AM_IMM;
@@ -75,20 +75,21 @@ TEST_F(OpcodeTableTest, GroupOneFollowsTheOpcodeLayout) {
         for (int b = 0; b < 8; ++b) {
             const int op = a << 5 | b << 2 | 1;
             if (op == 0x89) continue; // STA #imm does not exist
-            SCOPED_TRACE(op);
+            SCOPED_TRACE("opcode " + cpucheck::Hex(op));
             EXPECT_STREQ(OpcodeTable[op].Mnemonic, names[a]);
-            EXPECT_EQ(OpcodeTable[op].AddrMode, modes[b]);
+            EXPECT_MODE_EQ(OpcodeTable[op].AddrMode, modes[b]);
         }
     }
-    EXPECT_EQ(OpcodeTable[0x89].AddrMode, AM_NONE);
+    EXPECT_MODE_EQ(OpcodeTable[0x89].AddrMode, AM_NONE);
 }
 
 TEST_F(OpcodeTableTest, BranchesAreTheRelativeOpcodesX0) {
     const char* names[8] = {"BPL", "BMI", "BVC", "BVS", "BCC", "BCS", "BNE", "BEQ"};
     for (int k = 0; k < 8; ++k) {
         const int op = k << 5 | 0x10;
+        SCOPED_TRACE("opcode " + cpucheck::Hex(op));
         EXPECT_STREQ(OpcodeTable[op].Mnemonic, names[k]);
-        EXPECT_EQ(OpcodeTable[op].AddrMode, AM_REL);
+        EXPECT_MODE_EQ(OpcodeTable[op].AddrMode, AM_REL);
         EXPECT_EQ(OpcodeTable[op].Cycles, 2);
     }
 }

@@ -101,9 +101,9 @@ TEST_F(ProgramTest, FillsFibonacciTableThroughASubroutine) {
     ASSERT_TRUE(RunUntil(0xC012));
     const int fib[] = {1, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233};
     for (int i = 0; i < 13; ++i)
-        EXPECT_EQ(CPU_Memory[0x0200 + i], fib[i]) << i;
-    EXPECT_EQ(CPU_S, 0xFF);
-    EXPECT_EQ(CPU_A, 1); // kept across the calls by PHA / PLA
+        EXPECT_HEX_EQ(CPU_Memory[0x0200 + i], fib[i]) << i;
+    EXPECT_HEX_EQ(CPU_S, 0xFF);
+    EXPECT_HEX_EQ(CPU_A, 1); // kept across the calls by PHA / PLA
 }
 
 } // namespace

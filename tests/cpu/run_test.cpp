@@ -29,15 +29,16 @@ TEST_F(RunTest, TargetOfOneRunsExactlyOneInstruction) {
         int a = 0xC000;
         for (int b : k.code)
             CPU_Memory[a++] = static_cast<int16_t>(b);
-        EXPECT_EQ(CPU_Run(1), k.result) << k.code[0];
-        EXPECT_EQ(CPU_PC, k.pcAfter) << k.code[0];
+        SCOPED_TRACE(cpucheck::OpcodeText(k.code[0]));
+        EXPECT_EQ(CPU_Run(1), k.result);
+        EXPECT_HEX_EQ(CPU_PC, k.pcAfter);
     }
 }
 
 TEST_F(RunTest, BandOfNopsOverrunsByTwo) {
     std::fill(CPU_Memory + 0xC000, CPU_Memory + 0xD000, 0xEA);
     EXPECT_EQ(CPU_Run(688), -2);
-    EXPECT_EQ(CPU_PC, 0xC000 + 345);
+    EXPECT_HEX_EQ(CPU_PC, 0xC000 + 345);
     EXPECT_EQ(CPU_Cycles, 690);
 }
 
@@ -63,15 +64,15 @@ TEST_F(RunTest, OverrunCarriesIntoTheNextBand) {
 TEST_F(RunTest, TargetZeroStillRunsOne) {
     Place(0xC000, {0xEA, 0xEA});
     EXPECT_EQ(CPU_Run(0), -2);
-    EXPECT_EQ(CPU_PC, 0xC001);
+    EXPECT_HEX_EQ(CPU_PC, 0xC001);
 }
 
 TEST_F(RunTest, NegativeTargetRunsNothing) {
     Place(0xC000, {0xE8});
     CPU_Cycles = 123;
     EXPECT_EQ(CPU_Run(-5), -5);
-    EXPECT_EQ(CPU_PC, 0xC000);
-    EXPECT_EQ(CPU_X, 0);
+    EXPECT_HEX_EQ(CPU_PC, 0xC000);
+    EXPECT_HEX_EQ(CPU_X, 0);
     EXPECT_EQ(CPU_Cycles, 0);
 }
 
@@ -83,5 +84,5 @@ TEST_F(RunTest, ProgramCounterSetDuringAWriteStillFetchesInsideMemory) {
     Place(0xC000, {0x85, 0x10, 0xEA});
     OnBusWrite = [] { CPU_PC = 0x1C002; };
     EXPECT_EQ(CPU_Run(3), -1); // STA (2 cycles), then NOP (2)
-    EXPECT_EQ(CPU_PC, 0xC003);
+    EXPECT_HEX_EQ(CPU_PC, 0xC003);
 }

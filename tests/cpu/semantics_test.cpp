@@ -7,6 +7,10 @@ constexpr int16_t S = -1; // a set flag
 constexpr int16_t C = 0;  // a clear flag
 
 using SemanticsTest = CpuTest;
+using cpucheck::Hex;
+using cpucheck::OpcodeText;
+using cpucheck::RegisterName;
+using cpucheck::StatusText;
 
 struct ArithCase {
     int opcode; // immediate form
@@ -50,13 +54,13 @@ TEST_F(SemanticsTest, AddAndSubtractWithCarry) {
         CPU_A = static_cast<int16_t>(k.a);
         Flag_C = k.carry ? S : C;
         Step();
-        SCOPED_TRACE(testing::Message()
-                     << std::hex << k.opcode << " A=" << k.a << " M=" << k.m << " c=" << k.carry);
-        EXPECT_EQ(CPU_A, k.result);
-        EXPECT_EQ(Flag_C, k.c);
-        EXPECT_EQ(Flag_V, k.v);
-        EXPECT_EQ(Flag_N, k.n);
-        EXPECT_EQ(Flag_Z, k.z);
+        SCOPED_TRACE(OpcodeText(k.opcode) + " with A " + Hex(k.a) + ", operand " + Hex(k.m) +
+                     ", carry " + (k.carry ? "set" : "clear"));
+        EXPECT_HEX_EQ(CPU_A, k.result);
+        EXPECT_FLAG_EQ(Flag_C, k.c);
+        EXPECT_FLAG_EQ(Flag_V, k.v);
+        EXPECT_FLAG_EQ(Flag_N, k.n);
+        EXPECT_FLAG_EQ(Flag_Z, k.z);
         EXPECT_EQ(BusLog, (std::vector<BusAccess>{R(0xC001, k.m)}));
     }
 }
@@ -78,12 +82,13 @@ TEST_F(SemanticsTest, CompareLeavesRegisterAndOverflow) {
         reg = static_cast<int16_t>(k.reg);
         Flag_V = S;
         Step();
-        SCOPED_TRACE(testing::Message() << std::hex << k.opcode << " " << k.reg << " " << k.m);
-        EXPECT_EQ(reg, k.reg);
-        EXPECT_EQ(Flag_C, k.c);
-        EXPECT_EQ(Flag_Z, k.z);
-        EXPECT_EQ(Flag_N, k.n);
-        EXPECT_EQ(Flag_V, S);
+        SCOPED_TRACE(OpcodeText(k.opcode) + " with register " + Hex(k.reg) + ", operand " +
+                     Hex(k.m));
+        EXPECT_HEX_EQ(reg, k.reg);
+        EXPECT_FLAG_EQ(Flag_C, k.c);
+        EXPECT_FLAG_EQ(Flag_Z, k.z);
+        EXPECT_FLAG_EQ(Flag_N, k.n);
+        EXPECT_FLAG_EQ(Flag_V, S);
     }
 }
 
@@ -99,10 +104,10 @@ TEST_F(SemanticsTest, BitTestsMemoryAgainstA) {
         CPU_Memory[0x30] = static_cast<int16_t>(k.m);
         CPU_A = static_cast<int16_t>(k.a);
         Step();
-        EXPECT_EQ(CPU_A, k.a);
-        EXPECT_EQ(Flag_Z, k.z) << k.a << " " << k.m;
-        EXPECT_EQ(Flag_N, k.n) << k.a << " " << k.m;
-        EXPECT_EQ(Flag_V, k.v) << k.a << " " << k.m;
+        EXPECT_HEX_EQ(CPU_A, k.a);
+        EXPECT_FLAG_EQ(Flag_Z, k.z) << "A " << Hex(k.a) << ", operand " << Hex(k.m);
+        EXPECT_FLAG_EQ(Flag_N, k.n) << "A " << Hex(k.a) << ", operand " << Hex(k.m);
+        EXPECT_FLAG_EQ(Flag_V, k.v) << "A " << Hex(k.a) << ", operand " << Hex(k.m);
     }
 }
 
@@ -125,11 +130,11 @@ TEST_F(SemanticsTest, ShiftsAndRotatesOfA) {
         CPU_A = static_cast<int16_t>(k.v);
         Flag_C = k.carry ? S : C;
         EXPECT_EQ(Step(), 1 - 2);
-        SCOPED_TRACE(testing::Message() << std::hex << k.opcode << " v=" << k.v);
-        EXPECT_EQ(CPU_A, k.result);
-        EXPECT_EQ(Flag_C, k.c);
-        EXPECT_EQ(Flag_N, k.n);
-        EXPECT_EQ(Flag_Z, k.z);
+        SCOPED_TRACE(OpcodeText(k.opcode) + " with A " + Hex(k.v));
+        EXPECT_HEX_EQ(CPU_A, k.result);
+        EXPECT_FLAG_EQ(Flag_C, k.c);
+        EXPECT_FLAG_EQ(Flag_N, k.n);
+        EXPECT_FLAG_EQ(Flag_Z, k.z);
         EXPECT_TRUE(BusLog.empty());
     }
 }
@@ -145,12 +150,12 @@ TEST_F(SemanticsTest, ShiftsAndRotatesOfMemoryReadOnceThenWriteOnce) {
         CPU_A = 0x11;
         Flag_C = k.carry ? S : C;
         Step();
-        SCOPED_TRACE(testing::Message() << std::hex << zp << " v=" << k.v);
+        SCOPED_TRACE(OpcodeText(zp) + " with operand " + Hex(k.v));
         EXPECT_EQ(BusLog, (std::vector<BusAccess>{R(0x44, k.v), W(0x44, k.result)}));
-        EXPECT_EQ(CPU_A, 0x11);
-        EXPECT_EQ(Flag_C, k.c);
-        EXPECT_EQ(Flag_N, k.n);
-        EXPECT_EQ(Flag_Z, k.z);
+        EXPECT_HEX_EQ(CPU_A, 0x11);
+        EXPECT_FLAG_EQ(Flag_C, k.c);
+        EXPECT_FLAG_EQ(Flag_N, k.n);
+        EXPECT_FLAG_EQ(Flag_Z, k.z);
     }
 }
 
@@ -176,10 +181,10 @@ TEST_F(SemanticsTest, IncrementAndDecrementMemory) {
         CPU_X = static_cast<int16_t>(k.x);
         CPU_Memory[k.address] = static_cast<int16_t>(k.before);
         Step();
-        SCOPED_TRACE(k.code[0]);
+        SCOPED_TRACE(OpcodeText(k.code[0]));
         EXPECT_EQ(BusLog, (std::vector<BusAccess>{R(k.address, k.before), W(k.address, k.after)}));
-        EXPECT_EQ(Flag_N, k.n);
-        EXPECT_EQ(Flag_Z, k.z);
+        EXPECT_FLAG_EQ(Flag_N, k.n);
+        EXPECT_FLAG_EQ(Flag_Z, k.z);
     }
 }
 
@@ -201,24 +206,24 @@ TEST_F(SemanticsTest, RegisterStepsWrapWithin8Bits) {
         Place(0xC000, {k.opcode});
         *k.reg = static_cast<int16_t>(k.before);
         Step();
-        EXPECT_EQ(*k.reg, k.after) << k.opcode;
-        EXPECT_EQ(Flag_N, k.n) << k.opcode;
-        EXPECT_EQ(Flag_Z, k.z) << k.opcode;
+        EXPECT_HEX_EQ(*k.reg, k.after) << OpcodeText(k.opcode) << ", " << RegisterName(k.reg);
+        EXPECT_FLAG_EQ(Flag_N, k.n) << OpcodeText(k.opcode);
+        EXPECT_FLAG_EQ(Flag_Z, k.z) << OpcodeText(k.opcode);
     }
 }
 
 TEST_F(SemanticsTest, LoadsSetNZStoresChangeNoFlag) {
     Place(0xC000, {0xA9, 0x00, 0xA2, 0x80, 0xA0, 0x01}); // LDA #0; LDX #$80; LDY #1
     Step();
-    EXPECT_EQ(Flag_Z, S);
-    EXPECT_EQ(Flag_N, C);
+    EXPECT_FLAG_EQ(Flag_Z, S);
+    EXPECT_FLAG_EQ(Flag_N, C);
     Step();
-    EXPECT_EQ(CPU_X, 0x80);
-    EXPECT_EQ(Flag_Z, C);
-    EXPECT_EQ(Flag_N, S);
+    EXPECT_HEX_EQ(CPU_X, 0x80);
+    EXPECT_FLAG_EQ(Flag_Z, C);
+    EXPECT_FLAG_EQ(Flag_N, S);
     Step();
-    EXPECT_EQ(CPU_Y, 1);
-    EXPECT_EQ(Flag_N, C);
+    EXPECT_HEX_EQ(CPU_Y, 1);
+    EXPECT_FLAG_EQ(Flag_N, C);
 
     // STA $0200,Y; STX $10,Y; STY $20,X with all flags set
     SetUp();
@@ -229,7 +234,7 @@ TEST_F(SemanticsTest, LoadsSetNZStoresChangeNoFlag) {
     Step();
     Step();
     EXPECT_EQ(BusLog, (std::vector<BusAccess>{W(0x0204, 0x00), W(0x0014, 0x03), W(0x0023, 0x04)}));
-    EXPECT_EQ(Flags(), 0xDF);
+    EXPECT_STATUS_EQ(Flags(), 0xDF);
 }
 
 TEST_F(SemanticsTest, Transfers) {
@@ -255,9 +260,9 @@ TEST_F(SemanticsTest, Transfers) {
         CPU_Y = static_cast<int16_t>(k.y), CPU_S = static_cast<int16_t>(k.s);
         Flag_Z = S, Flag_N = C;
         Step();
-        EXPECT_EQ(*k.to, k.expected) << k.opcode;
-        EXPECT_EQ(Flag_Z, k.z) << k.opcode;
-        EXPECT_EQ(Flag_N, k.n) << k.opcode;
+        EXPECT_HEX_EQ(*k.to, k.expected) << OpcodeText(k.opcode) << ", " << RegisterName(k.to);
+        EXPECT_FLAG_EQ(Flag_Z, k.z) << OpcodeText(k.opcode);
+        EXPECT_FLAG_EQ(Flag_N, k.n) << OpcodeText(k.opcode);
     }
 }
 
@@ -271,10 +276,10 @@ TEST_F(SemanticsTest, TransferToStackChangesNoFlag) {
             CPU_X = static_cast<int16_t>(x);
             SetFlags(flags);
             Step();
-            SCOPED_TRACE(testing::Message() << std::hex << "X=" << x << " P=" << flags);
-            EXPECT_EQ(CPU_S, x);
-            EXPECT_EQ(CPU_X, x);
-            EXPECT_EQ(Flags(), flags);
+            SCOPED_TRACE("TXS with X " + Hex(x) + ", status " + StatusText(flags));
+            EXPECT_HEX_EQ(CPU_S, x);
+            EXPECT_HEX_EQ(CPU_X, x);
+            EXPECT_STATUS_EQ(Flags(), flags);
         }
     }
 }
@@ -291,9 +296,9 @@ TEST_F(SemanticsTest, PushStatusKeepsBAndIAsTheyStand) {
         Place(0xC000, {0x08});
         SetFlags(k.flags);
         Step();
-        EXPECT_EQ(CPU_Memory[0x01FF], k.pushed) << k.flags;
-        EXPECT_EQ(CPU_S, 0xFE);
-        EXPECT_EQ(Flags(), k.flags & 0xDF); // PHP changes no flag
+        EXPECT_HEX_EQ(CPU_Memory[0x01FF], k.pushed) << "status " << StatusText(k.flags);
+        EXPECT_HEX_EQ(CPU_S, 0xFE);
+        EXPECT_STATUS_EQ(Flags(), k.flags & 0xDF); // PHP changes no flag
     }
 }
 
@@ -303,10 +308,10 @@ TEST_F(SemanticsTest, PullStatusLoadsAllSevenFlags) {
     CPU_S = 0xFD;
     Step();
     for (int16_t f : {Flag_N, Flag_V, Flag_B, Flag_D, Flag_I, Flag_Z, Flag_C})
-        EXPECT_EQ(f, S);
+        EXPECT_FLAG_EQ(f, S);
     Step();
-    EXPECT_EQ(Flags(), 0x00);
-    EXPECT_EQ(CPU_S, 0xFF);
+    EXPECT_STATUS_EQ(Flags(), 0x00);
+    EXPECT_HEX_EQ(CPU_S, 0xFF);
 }
 
 TEST_F(SemanticsTest, PullASetsZero) {
@@ -314,22 +319,22 @@ TEST_F(SemanticsTest, PullASetsZero) {
     CPU_S = 0xFE;
     Flag_N = S;
     Step();
-    EXPECT_EQ(CPU_A, 0);
-    EXPECT_EQ(Flag_Z, S);
-    EXPECT_EQ(Flag_N, C);
+    EXPECT_HEX_EQ(CPU_A, 0);
+    EXPECT_FLAG_EQ(Flag_Z, S);
+    EXPECT_FLAG_EQ(Flag_N, C);
 }
 
 TEST_F(SemanticsTest, CallAndReturn) {
     Place(0xC000, {0x20, 0x00, 0xD0}); // JSR $D000
     Place(0xD000, {0x60});             // RTS
     EXPECT_EQ(Step(), 1 - 6);
-    EXPECT_EQ(CPU_PC, 0xD000);
-    EXPECT_EQ(CPU_Memory[0x01FF], 0xC0);
-    EXPECT_EQ(CPU_Memory[0x01FE], 0x02);
-    EXPECT_EQ(CPU_S, 0xFD);
+    EXPECT_HEX_EQ(CPU_PC, 0xD000);
+    EXPECT_HEX_EQ(CPU_Memory[0x01FF], 0xC0);
+    EXPECT_HEX_EQ(CPU_Memory[0x01FE], 0x02);
+    EXPECT_HEX_EQ(CPU_S, 0xFD);
     EXPECT_EQ(Step(), 1 - 6);
-    EXPECT_EQ(CPU_PC, 0xC003);
-    EXPECT_EQ(CPU_S, 0xFF);
+    EXPECT_HEX_EQ(CPU_PC, 0xC003);
+    EXPECT_HEX_EQ(CPU_S, 0xFF);
     EXPECT_TRUE(BusLog.empty());
 }
 
@@ -338,7 +343,7 @@ TEST_F(SemanticsTest, ReturnAddressWrapsPastFFFF) {
     Place(0x01FE, {0xFF, 0xFF});
     CPU_S = 0xFD;
     Step();
-    EXPECT_EQ(CPU_PC, 0x0000);
+    EXPECT_HEX_EQ(CPU_PC, 0x0000);
 }
 
 TEST_F(SemanticsTest, BreakAndReturnFromInterrupt) {
@@ -347,18 +352,18 @@ TEST_F(SemanticsTest, BreakAndReturnFromInterrupt) {
     Place(0xD000, {0x40}); // RTI
     SetFlags(0x83);        // N, Z, C; I clear
     EXPECT_EQ(Step(), 1 - 7);
-    EXPECT_EQ(CPU_PC, 0xD000);
-    EXPECT_EQ(CPU_Memory[0x01FF], 0xC0);
-    EXPECT_EQ(CPU_Memory[0x01FE], 0x01);
-    EXPECT_EQ(CPU_Memory[0x01FD], 0x93); // bit 4 set, bit 2 = I before (clear)
-    EXPECT_EQ(Flag_B, S);
-    EXPECT_EQ(Flag_I, S);
-    EXPECT_EQ(CPU_S, 0xFC);
+    EXPECT_HEX_EQ(CPU_PC, 0xD000);
+    EXPECT_HEX_EQ(CPU_Memory[0x01FF], 0xC0);
+    EXPECT_HEX_EQ(CPU_Memory[0x01FE], 0x01);
+    EXPECT_HEX_EQ(CPU_Memory[0x01FD], 0x93); // bit 4 set, bit 2 = I before (clear)
+    EXPECT_FLAG_EQ(Flag_B, S);
+    EXPECT_FLAG_EQ(Flag_I, S);
+    EXPECT_HEX_EQ(CPU_S, 0xFC);
 
     EXPECT_EQ(Step(), 1 - 6);
-    EXPECT_EQ(CPU_PC, 0xC001); // the byte after BRK, not two on
-    EXPECT_EQ(Flags(), 0x93);  // B stays set: the pulled byte has bit 4
-    EXPECT_EQ(CPU_S, 0xFF);
+    EXPECT_HEX_EQ(CPU_PC, 0xC001);   // the byte after BRK, not two on
+    EXPECT_STATUS_EQ(Flags(), 0x93); // B stays set: the pulled byte has bit 4
+    EXPECT_HEX_EQ(CPU_S, 0xFF);
     EXPECT_TRUE(BusLog.empty());
 }
 
@@ -366,7 +371,7 @@ TEST_F(SemanticsTest, BreakPushesInterruptDisableAsItWas) {
     Place(0xC000, {0x00});
     SetFlags(0x04);
     Step();
-    EXPECT_EQ(CPU_Memory[0x01FD], 0x14);
+    EXPECT_HEX_EQ(CPU_Memory[0x01FD], 0x14);
 }
 
 TEST_F(SemanticsTest, FlagInstructions) {
@@ -382,7 +387,7 @@ TEST_F(SemanticsTest, FlagInstructions) {
         Place(0xC000, {k.opcode});
         SetFlags(k.before);
         Step();
-        EXPECT_EQ(Flags(), k.after) << k.opcode;
+        EXPECT_STATUS_EQ(Flags(), k.after) << OpcodeText(k.opcode);
     }
 }
 
@@ -402,10 +407,10 @@ TEST_F(SemanticsTest, BranchesTakenCostOneMore) {
         Place(0xC000, {k.opcode, 0x10});
         SetFlags(k.flags);
         const int result = Step();
-        SCOPED_TRACE(testing::Message() << std::hex << k.opcode << " flags " << k.flags);
-        EXPECT_EQ(CPU_PC, k.taken ? 0xC012 : 0xC002);
+        SCOPED_TRACE(OpcodeText(k.opcode) + " with status " + StatusText(k.flags));
+        EXPECT_HEX_EQ(CPU_PC, k.taken ? 0xC012 : 0xC002);
         EXPECT_EQ(result, k.taken ? 1 - 3 : 1 - 2);
-        EXPECT_EQ(BranchOffset, 0x10);
+        EXPECT_HEX_EQ(BranchOffset, 0x10);
     }
 }
 
@@ -423,14 +428,14 @@ TEST_F(SemanticsTest, BranchTargetsWrapTo16Bits) {
         CPU_PC = k.at;
         Place(k.at, {0xD0, k.offset}); // BNE, Z clear
         Step();
-        EXPECT_EQ(CPU_PC, k.target) << std::hex << k.at << " " << k.offset;
+        EXPECT_HEX_EQ(CPU_PC, k.target) << "BNE at " << Hex(k.at) << ", offset " << Hex(k.offset);
     }
 }
 
 TEST_F(SemanticsTest, BranchToItselfCostsThreeCyclesPerPass) {
     Place(0xC000, {0xD0, 0xFE});
     EXPECT_EQ(CPU_Run(29), 29 - 30); // ten passes
-    EXPECT_EQ(CPU_PC, 0xC000);
+    EXPECT_HEX_EQ(CPU_PC, 0xC000);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ TEST_F(StatusTest, ComposesBit5AsZero) {
     for (const auto& k : cases) {
         Flag_N = k.n, Flag_V = k.v, Flag_B = k.b, Flag_D = k.d;
         Flag_I = k.i, Flag_Z = k.z, Flag_C = k.c;
-        EXPECT_EQ(CPU_ComposeStatus(), k.expected) << std::hex << k.expected;
+        EXPECT_STATUS_EQ(CPU_ComposeStatus(), k.expected);
     }
 }
 
@@ -40,14 +40,14 @@ TEST_F(StatusTest, DecomposesIntoZeroOrMinusOneIgnoringBit5) {
     for (const auto& k : cases) {
         SetFlags(0x5A);
         CPU_DecomposeStatus(static_cast<int16_t>(k.p));
-        SCOPED_TRACE(k.p);
-        EXPECT_EQ(Flag_N, k.n);
-        EXPECT_EQ(Flag_V, k.v);
-        EXPECT_EQ(Flag_B, k.b);
-        EXPECT_EQ(Flag_D, k.d);
-        EXPECT_EQ(Flag_I, k.i);
-        EXPECT_EQ(Flag_Z, k.z);
-        EXPECT_EQ(Flag_C, k.c);
+        SCOPED_TRACE("status byte " + cpucheck::Hex(k.p));
+        EXPECT_FLAG_EQ(Flag_N, k.n);
+        EXPECT_FLAG_EQ(Flag_V, k.v);
+        EXPECT_FLAG_EQ(Flag_B, k.b);
+        EXPECT_FLAG_EQ(Flag_D, k.d);
+        EXPECT_FLAG_EQ(Flag_I, k.i);
+        EXPECT_FLAG_EQ(Flag_Z, k.z);
+        EXPECT_FLAG_EQ(Flag_C, k.c);
     }
 }
 
@@ -57,13 +57,13 @@ TEST_F(StatusTest, StackWrapsWithinPageOne) {
     CPU_A = 0x42;
     Place(0xC000, {0x48, 0xA9, 0x00, 0x68}); // PHA; LDA #0; PLA
     Step();
-    EXPECT_EQ(CPU_Memory[0x0100], 0x42);
-    EXPECT_EQ(CPU_S, 0xFF);
+    EXPECT_HEX_EQ(CPU_Memory[0x0100], 0x42);
+    EXPECT_HEX_EQ(CPU_S, 0xFF);
     Step();
     Step();
-    EXPECT_EQ(CPU_A, 0x42);
-    EXPECT_EQ(CPU_S, 0x00);
-    EXPECT_EQ(CPU_Memory[0x0200], 0);                          // nothing left page 1
+    EXPECT_HEX_EQ(CPU_A, 0x42);
+    EXPECT_HEX_EQ(CPU_S, 0x00);
+    EXPECT_HEX_EQ(CPU_Memory[0x0200], 0);                      // nothing left page 1
     EXPECT_EQ(BusLog, (std::vector<BusAccess>{R(0xC002, 0)})); // only LDA's operand
 }
 
@@ -72,9 +72,9 @@ TEST_F(StatusTest, PullAtFFReadsPageStart) {
     CPU_Memory[0x0100] = 0x99;
     Place(0xC000, {0x68}); // PLA
     Step();
-    EXPECT_EQ(CPU_A, 0x99);
-    EXPECT_EQ(CPU_S, 0x00);
-    EXPECT_EQ(Flag_N, -1);
+    EXPECT_HEX_EQ(CPU_A, 0x99);
+    EXPECT_HEX_EQ(CPU_S, 0x00);
+    EXPECT_FLAG_EQ(Flag_N, -1);
 }
 
 } // namespace
