@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,4 +32,13 @@ extern int16_t ROM_Mapper;
 // browser records the real path here; when empty, the upper-case one is used.
 extern std::string ROM_OpenPath;
 
+// Reads the file at ROM_OpenPath (ROM_Folder + ROM_FileName when that is
+// empty) through the file layer and decodes it as ROM_ParseImage does. Only
+// the header, a title trailer and, with loadData, the data are read. False
+// with no field changed when the file cannot be opened or read.
 bool ROM_ReadImage(bool loadData);
+
+// The reader on a whole image file held in memory: sets the fields as
+// ROM_ReadImage does for a file of these bytes, and gives the same result.
+// Bytes the header announces past the end are 0 in ROM_Image.
+bool ROM_ParseImage(std::span<const uint8_t> file, bool loadData);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cartridge/ines.h"
@@ -50,5 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (ROM_Title.find_first_of(std::string("\0\n\r", 3)) != std::string::npos)
             FuzzFault("title not cut");
     }
+
+    // The same bytes in memory give the same fields as the file.
+    const std::vector<uint8_t> image = std::move(ROM_Image);
+    const std::string title = ROM_Title;
+    const int32_t dataLength = ROM_DataLength;
+    const int16_t mapper = ROM_Mapper;
+    ROM_Mapper = -1;
+    if (ROM_ParseImage({data, size}, true) != valid) FuzzFault("result on bytes");
+    if (ROM_Image != image || ROM_Title != title || ROM_DataLength != dataLength ||
+        (valid && ROM_Mapper != mapper))
+        FuzzFault("bytes and file differ");
     return 0;
 }

@@ -29,8 +29,18 @@ struct Fields {
     bool operator==(const Fields&) const = default;
 };
 
+// Where a test's image comes from: bytes in memory, or a file of them read
+// through the file layer.
+enum class Source { Bytes, File };
+
 class ReaderTest : public ImageFolder {
   protected:
+    bool ReadFrom(Source source, const Bytes& file, bool loadData) {
+        if (source == Source::Bytes) return ROM_ParseImage(file, loadData);
+        Choose("GAME.NES", file);
+        return ROM_ReadImage(loadData);
+    }
+
     // Leaves every field holding something no file below produces.
     void FillWithOldValues() {
         ROM_Header = {"OLD", 1, 9, 9, 0xFF, 0xFF, "reserved"};
@@ -81,29 +91,35 @@ TEST_F(ReaderTest, Outcomes) {
     };
     for (bool loadData : {false, true}) {
         for (const Row& r : rows) {
-            SCOPED_TRACE(std::string(r.what) + (loadData ? ", with data" : ", header only"));
-            const Bytes file = MakeImage(r.layout);
-            Choose("GAME.NES", file);
-            ROM_Image.assign(3, 0xEE);
-            EXPECT_EQ(ROM_ReadImage(loadData), r.result);
-            EXPECT_EQ(ROM_Valid, r.result ? -1 : 0);
-            EXPECT_EQ(ROM_ImageBytes, r.imageBytes);
-            EXPECT_EQ(ROM_DataLength, r.dataLength);
-            EXPECT_EQ(ROM_Title, r.title);
-            EXPECT_EQ(ROM_Header.ID, r.layout.id);
-            EXPECT_EQ(ROM_Header.PRGCount, r.layout.prg);
-            EXPECT_EQ(ROM_Header.CHRCount, r.layout.chr);
-            if (!loadData) {
-                EXPECT_EQ(ROM_Image, Bytes(3, 0xEE)) << "the image must be left as it was";
-                continue;
+            // The file read must give exactly what the bytes give.
+            Fields from[2];
+            for (Source source : {Source::Bytes, Source::File}) {
+                SCOPED_TRACE(std::string(r.what) + (loadData ? ", with data" : ", header only") +
+                             (source == Source::File ? ", from a file" : ", from bytes"));
+                const Bytes file = MakeImage(r.layout);
+                ROM_Image.assign(3, 0xEE);
+                EXPECT_EQ(ReadFrom(source, file, loadData), r.result);
+                EXPECT_EQ(ROM_Valid, r.result ? -1 : 0);
+                EXPECT_EQ(ROM_ImageBytes, r.imageBytes);
+                EXPECT_EQ(ROM_DataLength, r.dataLength);
+                EXPECT_EQ(ROM_Title, r.title);
+                EXPECT_EQ(ROM_Header.ID, r.layout.id);
+                EXPECT_EQ(ROM_Header.PRGCount, r.layout.prg);
+                EXPECT_EQ(ROM_Header.CHRCount, r.layout.chr);
+                from[static_cast<int>(source)] = Fields::Now();
+                if (!loadData) {
+                    EXPECT_EQ(ROM_Image, Bytes(3, 0xEE)) << "the image must be left as it was";
+                    continue;
+                }
+                // The data from offset 16, zeros past a short file, no trailer bytes.
+                ASSERT_EQ(ROM_Image.size(), static_cast<size_t>(r.imageBytes));
+                const size_t present = std::min<size_t>(file.size() - 16, ROM_Image.size());
+                EXPECT_TRUE(
+                    std::equal(ROM_Image.begin(), ROM_Image.begin() + present, file.begin() + 16));
+                EXPECT_TRUE(std::all_of(ROM_Image.begin() + present, ROM_Image.end(),
+                                        [](uint8_t b) { return b == 0; }));
             }
-            // The data from offset 16, zeros past a short file, no trailer bytes.
-            ASSERT_EQ(ROM_Image.size(), static_cast<size_t>(r.imageBytes));
-            const size_t present = std::min<size_t>(file.size() - 16, ROM_Image.size());
-            EXPECT_TRUE(
-                std::equal(ROM_Image.begin(), ROM_Image.begin() + present, file.begin() + 16));
-            EXPECT_TRUE(std::all_of(ROM_Image.begin() + present, ROM_Image.end(),
-                                    [](uint8_t b) { return b == 0; }));
+            EXPECT_TRUE(from[0] == from[1]) << r.what << ": the file and its bytes differ";
         }
     }
 }
@@ -137,45 +153,45 @@ TEST_F(ReaderTest, TitleCleaning) {
         {"spaces before the zeros stay", "  A  B  ", "A  B  "},
     };
     for (const Row& r : rows) {
-        Choose("TITLE.NES", MakeImage({.trailer = Trailer(r.trailer)}));
-        EXPECT_TRUE(ROM_ReadImage(false)) << r.what;
+        EXPECT_TRUE(ROM_ParseImage(MakeImage({.trailer = Trailer(r.trailer)}), false)) << r.what;
         EXPECT_EQ(ROM_Title, r.title) << r.what;
     }
 }
 
 TEST_F(ReaderTest, BadSignatureKeepsTheFlagsOfTheLastValidFile) {
-    Choose("GOOD.NES", MakeImage({.flags6 = 0x3F, .flags7 = 0x00}));
-    ASSERT_TRUE(ROM_ReadImage(false));
-    ASSERT_EQ(ROM_Mapper, 3);
+    for (Source source : {Source::Bytes, Source::File}) {
+        SCOPED_TRACE(source == Source::File ? "from a file" : "from bytes");
+        ASSERT_TRUE(ReadFrom(source, MakeImage({.flags6 = 0x3F, .flags7 = 0x00}), false));
+        ASSERT_EQ(ROM_Mapper, 3);
 
-    struct Row {
-        const char* what;
-        Bytes file;
-        std::string id;
-        int32_t dataLength;
-    };
-    const Bytes headerOnly = MakeImage({.flags6 = 0x10, .id = "NEZ", .dataBytes = 0});
-    const Row rows[] = {
-        {"wrong letter", MakeImage({.flags6 = 0x10, .id = "NEZ"}), "NEZ", 24576},
-        {"empty file", {}, std::string(3, '\0'), -16},
-        {"file shorter than the header", {'N', 'E', 'S'}, "NES", -13},
-        {"header cut before byte 3", Bytes(headerOnly.begin(), headerOnly.begin() + 3), "NEZ", -13},
-    };
-    for (const Row& r : rows) {
-        Choose("BAD.NES", r.file);
-        EXPECT_FALSE(ROM_ReadImage(true)) << r.what;
-        EXPECT_EQ(ROM_Valid, 0) << r.what;
-        EXPECT_EQ(ROM_Header.ID, r.id) << r.what;
-        EXPECT_EQ(ROM_DataLength, r.dataLength) << r.what;
-        EXPECT_EQ(ROM_Mapper, 3) << r.what;
-        EXPECT_EQ(ROM_MirrorV + ROM_Battery + ROM_Trainer + ROM_FourScreen, 4) << r.what;
+        struct Row {
+            const char* what;
+            Bytes file;
+            std::string id;
+            int32_t dataLength;
+        };
+        const Bytes headerOnly = MakeImage({.flags6 = 0x10, .id = "NEZ", .dataBytes = 0});
+        const Row rows[] = {
+            {"wrong letter", MakeImage({.flags6 = 0x10, .id = "NEZ"}), "NEZ", 24576},
+            {"empty file", {}, std::string(3, '\0'), -16},
+            {"file shorter than the header", {'N', 'E', 'S'}, "NES", -13},
+            {"header cut before byte 3", Bytes(headerOnly.begin(), headerOnly.begin() + 3), "NEZ",
+             -13},
+        };
+        for (const Row& r : rows) {
+            EXPECT_FALSE(ReadFrom(source, r.file, true)) << r.what;
+            EXPECT_EQ(ROM_Valid, 0) << r.what;
+            EXPECT_EQ(ROM_Header.ID, r.id) << r.what;
+            EXPECT_EQ(ROM_DataLength, r.dataLength) << r.what;
+            EXPECT_EQ(ROM_Mapper, 3) << r.what;
+            EXPECT_EQ(ROM_MirrorV + ROM_Battery + ROM_Trainer + ROM_FourScreen, 4) << r.what;
+        }
+
+        // A bad file's title is the raw trailer, uncleaned.
+        const std::string raw = Trailer("  AB\r");
+        EXPECT_FALSE(ReadFrom(source, MakeImage({.eof = 0, .trailer = raw}), false));
+        EXPECT_EQ(ROM_Title, raw);
     }
-
-    // A bad file's title is the raw trailer, uncleaned.
-    const std::string raw = Trailer("  AB\r");
-    Choose("BAD.NES", MakeImage({.eof = 0, .trailer = raw}));
-    EXPECT_FALSE(ROM_ReadImage(false));
-    EXPECT_EQ(ROM_Title, raw);
 }
 
 TEST_F(ReaderTest, FileThatCannotBeOpenedChangesNothing) {
@@ -215,9 +231,8 @@ TEST_F(ReaderTest, MapperAndFlags) {
         {0x04, 0x00, 0, 0, 0, 1, 0},  {0xFF, 0xF0, 495, 1, 1, 1, 1}, {0x08, 0x1F, 24, 0, 0, 0, 1},
     };
     for (const Row& r : rows) {
-        Choose("MAPPER.NES", MakeImage({.flags6 = r.flags6, .flags7 = r.flags7}));
         ROM_Mapper = -1;
-        ASSERT_TRUE(ROM_ReadImage(false));
+        ASSERT_TRUE(ROM_ParseImage(MakeImage({.flags6 = r.flags6, .flags7 = r.flags7}), false));
         SCOPED_TRACE(testing::Message()
                      << "Flags6 " << int{r.flags6} << ", Flags7 " << int{r.flags7});
         EXPECT_EQ(ROM_Mapper, r.mapper);
@@ -230,8 +245,7 @@ TEST_F(ReaderTest, MapperAndFlags) {
 
 TEST_F(ReaderTest, TrainerBitSkipsNothing) {
     const Bytes file = MakeImage({.flags6 = 0x04});
-    Choose("TRAINER.NES", file);
-    ASSERT_TRUE(ROM_ReadImage(true));
+    ASSERT_TRUE(ROM_ParseImage(file, true));
     EXPECT_EQ(ROM_Trainer, 1);
     EXPECT_TRUE(std::equal(ROM_Image.begin(), ROM_Image.end(), file.begin() + 16));
 }
