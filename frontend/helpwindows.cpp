@@ -7,6 +7,7 @@ AcercaDeWindow AcercaDe;
 
 TeclasWindow::TeclasWindow() : Window("Help on Keys...") {
     Boton_Aceptar.Click = Teclas_Boton_Aceptar_Click;
+    DialogKeyDown = Teclas_DialogKeyDown;
 }
 
 AcercaDeWindow::AcercaDeWindow()
@@ -23,6 +24,7 @@ AcercaDeWindow::AcercaDeWindow()
              "Chat channel: #quillaro (see the project page)"),
       Label4("No home page yet: see readme.txt") {
     Boton_Cerrar.Click = AcercaDe_Boton_Cerrar_Click;
+    DialogKeyDown = AcercaDe_DialogKeyDown;
 }
 
 void Teclas_Boton_Aceptar_Click() {
@@ -31,4 +33,12 @@ void Teclas_Boton_Aceptar_Click() {
 
 void AcercaDe_Boton_Cerrar_Click() {
     CurrentBackend().Hide(AcercaDe);
+}
+
+void Teclas_DialogKeyDown(DialogKey) {
+    Teclas_Boton_Aceptar_Click();
+}
+
+void AcercaDe_DialogKeyDown(DialogKey) {
+    AcercaDe_Boton_Cerrar_Click();
 }

@@ -36,3 +36,6 @@ extern AcercaDeWindow AcercaDe;
 
 void Teclas_Boton_Aceptar_Click();
 void AcercaDe_Boton_Cerrar_Click();
+// Escape and Return both press the window's one button.
+void Teclas_DialogKeyDown(DialogKey key);
+void AcercaDe_DialogKeyDown(DialogKey key);

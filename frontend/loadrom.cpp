@@ -7,8 +7,11 @@
 #include "frontend/state.h"
 #include "platform/system.h"
 
+std::string ROM_LoadedName;
+
 void ROM_MapCartridge() {
     ROM_PlaceBanks();
+    ROM_LoadedName = ROM_FileName;
     CPU_Reset();
     RomReady = kTrue;
     Emu.Menu_Emu_Start.SetEnabled(true);

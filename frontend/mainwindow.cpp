@@ -12,6 +12,7 @@
 #include "frontend/display.h"
 #include "frontend/frameloop.h"
 #include "frontend/pacer.h"
+#include "frontend/screenshot.h"
 #include "frontend/state.h"
 #include "platform/system.h"
 #include "ppu/render.h"
@@ -42,6 +43,7 @@ struct BindCommands {
         Emu.Menu_Video_Modo2X.Click = Menu_Video_Modo2X_Click;
         Emu.Menu_Video_Dirty.Click = Menu_Video_Dirty_Click;
         Emu.Menu_Video_RealSpeed.Click = Menu_Video_RealSpeed_Click;
+        Emu.Menu_Video_Screenshot.Click = Menu_Video_Screenshot_Click;
         Emu.menu_help_disabled.Click = menu_help_disabled_Click;
         Emu.Menu_Help_Keys.Click = Menu_Help_Keys_Click;
         Emu.Menu_Help_About.Click = Menu_Help_About_Click;

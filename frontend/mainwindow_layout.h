@@ -39,6 +39,8 @@ struct EmuWindow : Window {
     MenuEntry Menu_Video_Dirty{"Dirty Rectangle (solo en 2X)", true, true, false};
     // Added after the design's entries: pacing to the console's frame rate.
     MenuEntry Menu_Video_RealSpeed{"Real &Speed (60 fps)"};
+    // Added after the design's entries: the shown picture as a PNG file.
+    MenuEntry Menu_Video_Screenshot{"Save Screenshot", true, false, true, "F12"};
     // "&Help"
     MenuEntry menu_help{"&Help"};
     MenuEntry menu_help_disabled{"Help"};

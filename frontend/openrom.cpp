@@ -19,6 +19,7 @@ OpenROMWindow::OpenROMWindow() : Window("Load ROM...") {
     Archivos.DblClick = OpenROM_Archivos_DblClick;
     Boton_Abrir.Click = OpenROM_Boton_Abrir_Click;
     Boton_Cancel.Click = OpenROM_Boton_Cancel_Click;
+    DialogKeyDown = OpenROM_DialogKeyDown;
 }
 
 namespace {
@@ -126,6 +127,19 @@ void OpenROM_ChooseFile(const std::string& path) {
 void OpenROM_Boton_Cancel_Click() {
     OpenROM.Tag = "NO";
     CurrentBackend().Hide(OpenROM);
+}
+
+void OpenROM_DialogKeyDown(DialogKey key) {
+    if (key == DialogKey::Escape) {
+        OpenROM_Boton_Cancel_Click();
+        return;
+    }
+    // A double click clicks first: the file loaded is the one selected, even
+    // if a file chosen elsewhere (a drop) was recorded since.
+    const int selected = OpenROM.Archivos.ListIndex();
+    if (selected < 0 || OpenROM.Archivos.FileName().empty()) return;
+    OpenROM.Archivos.ClickItem(selected);
+    OpenROM.Archivos.DblClickItem(selected);
 }
 
 void OpenROM_ShowInfo() {

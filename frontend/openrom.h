@@ -48,6 +48,9 @@ void OpenROM_Archivos_Click();
 void OpenROM_Archivos_DblClick();
 void OpenROM_Boton_Abrir_Click();
 void OpenROM_Boton_Cancel_Click();
+// Escape is the cancel button. Return, with a file selected, does what a
+// double click on that file does; with none it does nothing.
+void OpenROM_DialogKeyDown(DialogKey key);
 
 // What a click on the file at `path` and then on the open button record, for
 // a cartridge chosen outside the browser (the command line, a drop): the

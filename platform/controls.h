@@ -106,6 +106,10 @@ class CheckBox : public Control {
     bool visible_ = true;
 };
 
+// The keys a dialog answers as every desktop dialog does: Escape closes it,
+// Return presses its default button.
+enum class DialogKey { Escape, Return };
+
 // A top-level window: its state as the code sees it. The backend creates the
 // real window on first show and keeps position and size in step.
 class Window : public Control {
@@ -125,6 +129,10 @@ class Window : public Control {
     std::function<void()> Load;
     // Runs each time the window is shown while hidden, after Load on a first show.
     std::function<void()> Activate;
+    // Escape or Return pressed in the window, where the control with the
+    // focus has no use of its own for the key; empty for windows that
+    // answer neither.
+    std::function<void(DialogKey)> DialogKeyDown;
 
   private:
     std::string caption_;

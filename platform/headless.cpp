@@ -17,6 +17,13 @@ void HeadlessBackend::PumpEvents() {
     }
 }
 
+void HeadlessBackend::RunTimers() {
+    std::vector<Timer> due;
+    due.swap(timers);
+    for (Timer& t : due)
+        t.action();
+}
+
 void HeadlessBackend::MessageBox(const std::string& text, const std::string& caption,
                                  MsgIcon icon) {
     messages.push_back({text, caption, icon});

@@ -35,6 +35,13 @@ class HeadlessBackend : public Backend {
     void Hide(Window& w) override;
     int ScreenHeight() override { return screenHeight; }
     void FocusMainWindow() override { ++focusRequests; }
+    // Held in `timers` until a test runs them with RunTimers.
+    void CallAfter(int milliseconds, std::function<void()> action) override {
+        timers.push_back({milliseconds, std::move(action)});
+    }
+    // Runs the actions held by CallAfter, in order, as if their time had
+    // come (those added meanwhile wait for the next call).
+    void RunTimers();
 
     // Actions that the next PumpEvents runs, in order (those queued while it
     // runs wait for the following pump).
@@ -50,6 +57,12 @@ class HeadlessBackend : public Backend {
     // when that is set.
     std::function<void()> endHook;
     int exitCode = 0;
+
+    struct Timer {
+        int milliseconds;
+        std::function<void()> action;
+    };
+    std::vector<Timer> timers;
 
     std::vector<Message> messages;
     std::vector<std::string> opened;

@@ -1,10 +1,17 @@
 #include "platform/system.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/headless.h"
@@ -91,4 +98,81 @@ std::string ProgramFile(const std::string& name) {
         return path;
     }
     return installed;
+}
+
+namespace {
+
+// The first line that a program prints, or "" when it cannot be started,
+// fails, or has not finished within `timeoutMs` (then it is killed): the
+// caller waits for it, so it must not hang the window.
+std::string FirstLineOf(const char* const argv[], int timeoutMs) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr,
+                                     const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return {};
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string text;
+    bool finished = false;
+    while (text.size() < 65536) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{out[0], POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char chunk[1024];
+        const ssize_t n = read(out[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            finished = n == 0;
+            break;
+        }
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    if (!finished) kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return text.substr(0, text.find('\n'));
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+std::string PicturesFolder() {
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && *env) {
+        home = env;
+    } else if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) {
+        home = user->pw_dir;
+    }
+    home = WithoutTrailingSlashes(home);
+    // xdg-user-dir answers the home folder itself for a folder that is not
+    // set up (or set to the home folder, which turns it off): ~/Pictures then.
+    const char* const lookUp[] = {"xdg-user-dir", "PICTURES", nullptr};
+    const std::string dir = WithoutTrailingSlashes(FirstLineOf(lookUp, 2000));
+    if (!dir.empty() && dir.front() == '/' && dir != home) return dir;
+    if (home.empty() || home.front() != '/') return {};
+    return home + "/Pictures";
 }

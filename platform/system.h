@@ -28,6 +28,9 @@ class Backend {
     // std::chrono::steady_clock) or, where the backend has window events,
     // until some have arrived and run. May return early.
     virtual void WaitEventsUntil(int64_t due);
+    // Runs `action` once from the event loop, about `milliseconds` from now.
+    // A backend without an event loop of its own may hold it until asked.
+    virtual void CallAfter(int milliseconds, std::function<void()> action) = 0;
 
     // Modal box with one OK button; returns when the user has closed it.
     virtual void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) = 0;
@@ -83,3 +86,6 @@ std::string ExecutableFolder();
 // of the installation prefix, found relative to the program), else the path
 // beside the program all the same.
 std::string ProgramFile(const std::string& name);
+// The user's pictures folder: XDG_PICTURES_DIR as `xdg-user-dir PICTURES`
+// reports it, else ~/Pictures; empty when the user has no home folder.
+std::string PicturesFolder();

@@ -1,6 +1,8 @@
 #include "qt/dialog_views.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -18,14 +20,37 @@ QWidget* MainWindowWidget() {
 
 } // namespace
 
-FixedDialog::FixedDialog(int width, int height, const QColor& background)
+FixedDialog::FixedDialog(Window& model, int width, int height, const QColor& background)
     : QWidget(MainWindowWidget(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      model_(model) {
     setFixedSize(width, height);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, background);
     setPalette(pal);
+}
+
+void FixedDialog::keyPressEvent(QKeyEvent* ev) {
+    // As a dialog takes them: Escape alone, Return alone or Enter on the keypad.
+    const Qt::KeyboardModifiers mods = ev->modifiers();
+    const bool escape = ev->key() == Qt::Key_Escape && mods == Qt::NoModifier;
+    const bool enter = (ev->key() == Qt::Key_Return && mods == Qt::NoModifier) ||
+                       (ev->key() == Qt::Key_Enter &&
+                        (mods == Qt::NoModifier || mods == Qt::KeypadModifier));
+    if ((!escape && !enter) || !model_.DialogKeyDown) {
+        QWidget::keyPressEvent(ev);
+        return;
+    }
+    ev->accept();
+    if (enter) {
+        auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+        if (button && isAncestorOf(button) && button->isEnabled() && button->isVisible()) {
+            button->click();
+            return;
+        }
+    }
+    model_.DialogKeyDown(escape ? DialogKey::Escape : DialogKey::Return);
 }
 
 void CentreOnMainWindow(Window& model) {

@@ -22,10 +22,18 @@ inline constexpr int kAcercaDeWidth = 435;
 inline constexpr int kAcercaDeHeight = 490;
 
 // A dialog with a fixed frame and no minimise or maximise buttons, owned by
-// the main window, so that it has no task-bar entry of its own.
+// the main window, so that it has no task-bar entry of its own. Escape and
+// Return that its controls leave unused go to the model's DialogKeyDown;
+// Return on a focused button presses that button, as in every dialog.
 class FixedDialog : public QWidget {
   public:
-    FixedDialog(int width, int height, const QColor& background);
+    FixedDialog(Window& model, int width, int height, const QColor& background);
+
+  protected:
+    void keyPressEvent(QKeyEvent* ev) override;
+
+  private:
+    Window& model_;
 };
 
 // Places a window's model centred on the main window (kept on the screen).

@@ -107,7 +107,7 @@ QPixmap Banner(int width, int height) {
 
 class TeclasView : public FixedDialog {
   public:
-    explicit TeclasView(TeclasWindow& m) : FixedDialog(kTeclasWidth, kTeclasHeight, Qt::black) {
+    explicit TeclasView(TeclasWindow& m) : FixedDialog(m, kTeclasWidth, kTeclasHeight, Qt::black) {
         const QColor blue(0, 0, 255), red(255, 0, 0);
         const QFont heading = SerifFont(21.75), keys = SansFont(12, true);
         TextLabel(this, m.Label5, {24, 16, 113, 33}, heading, blue, "Label5");
@@ -132,7 +132,7 @@ class TeclasView : public FixedDialog {
 class AcercaDeView : public FixedDialog {
   public:
     explicit AcercaDeView(AcercaDeWindow& m)
-        : FixedDialog(kAcercaDeWidth, kAcercaDeHeight, Qt::black) {
+        : FixedDialog(m, kAcercaDeWidth, kAcercaDeHeight, Qt::black) {
         QPalette pal = palette();
         pal.setColor(QPalette::WindowText, QColor(192, 192, 192));
         setPalette(pal);

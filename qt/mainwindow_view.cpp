@@ -109,6 +109,8 @@ void MainWindowView::BuildMenus() {
     AddEntry(video, e.Menu_Video_Modo2X);
     AddEntry(video, e.Menu_Video_Dirty);
     AddEntry(video, e.Menu_Video_RealSpeed);
+    // Also the window's own, so that F12 works while the menu bar is hidden.
+    addAction(AddEntry(video, e.Menu_Video_Screenshot));
 
     QMenu* help = AddMenu(bar, e.menu_help);
     AddEntry(help, e.menu_help_disabled);

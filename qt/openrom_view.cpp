@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -134,6 +135,19 @@ class FileListWidget : public QListWidget {
     const FileList& model_;
 };
 
+// Return in the folder list opens the folder it is on, as it always has;
+// it goes no further, to the window's load.
+class FolderTreeWidget : public QTreeWidget {
+  public:
+    using QTreeWidget::QTreeWidget;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        QTreeWidget::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) event->accept();
+    }
+};
+
 // A read-only check box: it shows a header flag; the user cannot set it. Its
 // caption is white on the window's black, as the labels are.
 QCheckBox* InfoBox(QWidget* parent, CheckBox& model, int x, const char* name) {
@@ -161,7 +175,7 @@ QCheckBox* InfoBox(QWidget* parent, CheckBox& model, int x, const char* name) {
 
 class OpenROMView : public FixedDialog {
   public:
-    explicit OpenROMView(OpenROMWindow& m) : FixedDialog(kOpenROMWidth, kOpenROMHeight, Qt::black) {
+    explicit OpenROMView(OpenROMWindow& m) : FixedDialog(m, kOpenROMWidth, kOpenROMHeight, Qt::black) {
         setWindowIcon(AppIcon());
 
         CaptionLabel(this, m.Label1, {8, 8, 161, 17}, "Label1");
@@ -169,7 +183,7 @@ class OpenROMView : public FixedDialog {
         CaptionLabel(this, m.Label3, {8, 168, 209, 17}, "Label3");
         CaptionLabel(this, m.Label4, {232, 168, 209, 17}, "Label4");
 
-        auto* folders = new QTreeWidget(this);
+        auto* folders = new FolderTreeWidget(this);
         folders->setObjectName("Directorios");
         folders->setGeometry(8, 28, 217, 111);
         folders->setHeaderHidden(true);

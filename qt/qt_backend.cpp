@@ -183,6 +183,10 @@ void QtBackend::WaitEvents() {
     lastPump_ = MonotonicNs();
 }
 
+void QtBackend::CallAfter(int milliseconds, std::function<void()> action) {
+    QTimer::singleShot(milliseconds, windowFilter_, std::move(action));
+}
+
 void QtBackend::WaitEventsUntil(int64_t due) {
     const int64_t now = MonotonicNs();
     if (due <= now) return;

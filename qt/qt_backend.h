@@ -61,6 +61,7 @@ class QtBackend : public Backend {
     void DisablePendingCheck() { pendingCheck_ = PendingCheck::None; }
     void WaitEvents() override;
     void WaitEventsUntil(int64_t due) override;
+    void CallAfter(int milliseconds, std::function<void()> action) override;
     void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) override;
     [[noreturn]] void EndProgram(int status) override;
     std::string ProgramFolder() override;
