@@ -249,6 +249,52 @@ TEST_F(BrowserTree, DoubleClickOpensTheFile) {
     EXPECT_EQ(Ini_Read("General", "Lastdir"), roms.string());
 }
 
+// Escape is the cancel button; Return with a file selected is a double click
+// on it, and with none does nothing at all.
+TEST_F(BrowserTree, DialogKeysCancelOrOpenTheSelectedFile) {
+    struct Case {
+        const char* what;
+        DialogKey key;
+        const char* selected; // nullptr: no file selected
+        const char* tag;      // "" when the window stays up
+    };
+    const Case cases[] = {
+        {"Escape after a click", DialogKey::Escape, "GAME2.NES", "NO"},
+        {"Escape with nothing selected", DialogKey::Escape, nullptr, "NO"},
+        {"Return on a file", DialogKey::Return, "game.nes", "SI"},
+        {"Return with nothing selected", DialogKey::Return, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseByFrame();
+        ROM_FileName.clear();
+        Show();
+        GoTo(roms);
+        if (c.selected) ClickFile(c.selected);
+        ASSERT_TRUE(OpenROM.DialogKeyDown);
+        OpenROM.DialogKeyDown(c.key);
+        EXPECT_EQ(OpenROM.Tag, c.tag);
+        EXPECT_EQ(OpenROM.Visible, std::string(c.tag).empty());
+        EXPECT_EQ(Ini_Read("General", "Lastdir"),
+                  std::string(c.tag) == "SI" ? roms.string() : std::string());
+        EXPECT_EQ(ROM_FileName, c.selected ? UpperCase(c.selected) : "");
+        Ini_Write("General", "lastdir", "");
+    }
+}
+
+// The file Return opens is the one selected in the list, as a double click
+// on it would, even when a file chosen elsewhere was recorded since.
+TEST_F(BrowserTree, ReturnOpensTheSelectedFileNotTheLastRecorded) {
+    Show();
+    GoTo(roms);
+    ClickFile("game.nes");
+    OpenROM_ChooseFile((other / "other.nes").string());
+    OpenROM.DialogKeyDown(DialogKey::Return);
+    EXPECT_EQ(OpenROM.Tag, "SI");
+    EXPECT_EQ(ROM_FileName, "GAME.NES");
+    EXPECT_EQ(ROM_OpenPath, (roms / "game.nes").string());
+}
+
 TEST_F(BrowserTree, LastFolderIsRememberedThroughTheSettingsFile) {
     // The way the Load ROM command uses the window: modal, the user acting inside.
     backend.onModal = [&](Window&) {

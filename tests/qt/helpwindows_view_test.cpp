@@ -138,6 +138,52 @@ TEST_F(HelpViewsTest, AltOClosesTheAboutWindow) {
     EXPECT_TRUE(AcercaDe.Created);
 }
 
+// Escape and Return each end a modal show of either window as its button
+// does: hidden, not destroyed. Other keys leave it up.
+TEST_F(HelpViewsTest, EscapeAndReturnPressTheButton) {
+    struct Case {
+        const char* what;
+        Window& window;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"About, Escape", AcercaDe, Qt::Key_Escape, {}, true},
+        {"About, Return", AcercaDe, Qt::Key_Return, {}, true},
+        {"About, keypad Enter", AcercaDe, Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"About, Alt+Return", AcercaDe, Qt::Key_Return, Qt::AltModifier, false},
+        {"About, Space without the focus on the button", AcercaDe, Qt::Key_Space, {}, false},
+        {"Keys, Escape", Teclas, Qt::Key_Escape, {}, true},
+        {"Keys, Return", Teclas, Qt::Key_Return, {}, true},
+        {"Keys, Shift+Escape", Teclas, Qt::Key_Escape, Qt::ShiftModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QObject scope; // the timers go with the case
+        bool pressed = false, timedOut = false;
+        QTimer::singleShot(0, &scope, [&] {
+            QWidget* w = backend->WidgetOf(c.window);
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            // Nothing in the window has the focus: the key goes to the window.
+            if (QWidget* focus = w->focusWidget()) focus->clearFocus();
+            pressed = true;
+            QTest::keyClick(w, c.key, c.mods);
+        });
+        QTimer::singleShot(c.closes ? 3000 : 200, &scope, [&] {
+            if (!c.window.Visible) return;
+            timedOut = true;
+            backend->Hide(c.window);
+        });
+        backend->ShowModal(c.window);
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(timedOut, !c.closes);
+        EXPECT_FALSE(c.window.Visible);
+        EXPECT_TRUE(c.window.Created);
+    }
+}
+
 TEST_F(HelpViewsTest, AboutMirrorsItsModel) {
     backend->Show(AcercaDe);
     QWidget* w = backend->WidgetOf(AcercaDe);

@@ -278,6 +278,82 @@ TEST_F(OpenROMViewTest, ModalShowEndsWithADoubleClick) {
     EXPECT_TRUE(OpenROM.Created); // hidden, not destroyed
 }
 
+// Escape is the cancel button wherever the focus is; Return presses the
+// button with the focus, else loads the selected file as a double click
+// would, except in the folder list, where it opens the folder as before.
+TEST_F(OpenROMViewTest, EscapeAndReturnAsInEveryDialog) {
+    struct Case {
+        const char* what;
+        const char* focus; // the control with the focus
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool fileSelected;
+        const char* tag; // "" when the window stays up
+    };
+    const Case cases[] = {
+        {"Return on a selected file", "Archivos", Qt::Key_Return, {}, true, "SI"},
+        {"keypad Enter on a selected file", "Archivos", Qt::Key_Enter, Qt::KeypadModifier, true,
+         "SI"},
+        {"Return on the drive box", "Unidades", Qt::Key_Return, {}, true, "SI"},
+        {"Return without a file", "Archivos", Qt::Key_Return, {}, false, ""},
+        {"Return in the folder list", "Directorios", Qt::Key_Return, {}, true, ""},
+        {"Return on the cancel button", "Boton_Cancel", Qt::Key_Return, {}, true, "NO"},
+        {"Return on the load button, no file", "Boton_Abrir", Qt::Key_Return, {}, false, "SI"},
+        {"Ctrl+Return", "Archivos", Qt::Key_Return, Qt::ControlModifier, true, ""},
+        {"Escape in the file list", "Archivos", Qt::Key_Escape, {}, true, "NO"},
+        {"Escape in the folder list", "Directorios", Qt::Key_Escape, {}, false, "NO"},
+        {"Escape on the drive box", "Unidades", Qt::Key_Escape, {}, false, "NO"},
+        {"Escape on the load button", "Boton_Abrir", Qt::Key_Escape, {}, true, "NO"},
+        {"Shift+Escape", "Archivos", Qt::Key_Escape, Qt::ShiftModifier, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenROM.Tag.clear();
+        ROM_FileName.clear();
+        backend->Show(OpenROM);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+        OpenROM.Directorios.SetPath(roms.string());
+        QCoreApplication::processEvents();
+        OpenROM.Archivos.SetListIndex(-1); // as the last case left it otherwise
+        if (c.fileSelected) ClickFile(1);
+        auto* target = Window()->findChild<QWidget*>(c.focus);
+        ASSERT_NE(target, nullptr);
+        target->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Window()->focusWidget(), target);
+
+        QTest::keyClick(target, c.key, c.mods);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(OpenROM.Tag, c.tag);
+        const bool stays = std::string(c.tag).empty();
+        EXPECT_EQ(OpenROM.Visible, stays);
+        EXPECT_EQ(Window()->isVisible(), stays);
+        EXPECT_TRUE(OpenROM.Created); // hidden, never destroyed
+        EXPECT_EQ(ROM_FileName, c.fileSelected ? "GAME2.NES" : "");
+        if (std::string(c.tag) == "SI") EXPECT_EQ(Ini_Read("General", "Lastdir"), roms.string());
+        backend->Hide(OpenROM);
+    }
+}
+
+// In a modal show, Escape ends it as the cancel button would.
+TEST_F(OpenROMViewTest, EscapeEndsAModalShow) {
+    QObject scope; // the timers go with the test
+    bool pressed = false;
+    QTimer::singleShot(0, &scope, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+        pressed = true;
+        QTest::keyClick(Window(), Qt::Key_Escape);
+    });
+    QTimer::singleShot(3000, &scope, [&] {
+        if (OpenROM.Visible) backend->Hide(OpenROM);
+    });
+    backend->ShowModal(OpenROM);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(OpenROM.Tag, "NO");
+    EXPECT_TRUE(OpenROM.Created);
+}
+
 TEST_F(OpenROMViewTest, ClosingByTheFrameStartsAfreshNextTime) {
     backend->Show(OpenROM);
     ClickFolder("Roms");
