@@ -7,7 +7,13 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
+
 #include "frontend/display.h"
+#include "frontend/loadrom.h"
+#include "frontend/screenshot.h"
+#include "platform/png.h"
 #include "frontend/state.h"
 #include "main_fixture.h"
 #include "qt/keys.h"
@@ -150,6 +156,7 @@ TEST_F(MainWindowTest, MenusAsDesignedAndAfterStartUp) {
         {"&Video", "Modo 2X (req. doble buffer)", "", true, false, true},
         {"&Video", "Dirty Rectangle (solo en 2X)", "", true, false, true},
         {"&Video", "Real &Speed (60 fps)", "", true, true, false},
+        {"&Video", "Save Screenshot", "F12", true, true, false},
         {"&Help", "Help", "", true, true, false},
         {"&Help", "&Keys", "", true, true, false},
         {"&Help", "&About", "F1", true, true, false},
@@ -174,11 +181,12 @@ TEST_F(MainWindowTest, MenusAsDesignedAndAfterStartUp) {
     ASSERT_EQ(file.size(), 5);
     EXPECT_TRUE(file[2]->isSeparator());
     EXPECT_EQ(file[3]->text(), "Send ...");
-    // Real speed comes last, after the design's entries.
+    // Real speed and then the screenshot come after the design's entries.
     QList<QAction*> video = window->menuBar()->actions()[2]->menu()->actions();
-    ASSERT_EQ(video.size(), 6);
+    ASSERT_EQ(video.size(), 7);
     EXPECT_EQ(video[2]->text(), "Use Video Mask");
     EXPECT_EQ(video[5]->text(), "Real &Speed (60 fps)");
+    EXPECT_EQ(video.last()->text(), "Save Screenshot");
 
     // The palette submenu holds the eight palettes.
     QMenu* palettes = Action("&Video", "Pallete")->menu();
@@ -239,7 +247,7 @@ std::vector<int> KeysToPress() {
          {Qt::Key_Left,     Qt::Key_Up,        Qt::Key_Right,  Qt::Key_Down,   Qt::Key_Escape,
           Qt::Key_Tab,      Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Insert,
           Qt::Key_Delete,   Qt::Key_Home,      Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown,
-          Qt::Key_F2,       Qt::Key_F5,        Qt::Key_F12,    Qt::Key_Shift,  Qt::Key_Control,
+          Qt::Key_F2,       Qt::Key_F5,        Qt::Key_F3,     Qt::Key_Shift,  Qt::Key_Control,
           Qt::Key_CapsLock, Qt::Key_Menu})
         keys.push_back(k);
     return keys;
@@ -372,6 +380,56 @@ TEST_F(MainWindowTest, ScreenShowsThePictureFromPant0) {
     const QImage cleared = window->grab().toImage();
     const QPoint inside = screen->mapTo(window, QPoint(100, 100));
     EXPECT_EQ(cleared.pixelColor(inside), QColor(Qt::black));
+}
+
+// F12 in the window saves the picture, names the file in the title for a
+// while, then gives the title back; a failure shows a box with the path and
+// the reason, and the title stays.
+TEST_F(MainWindowTest, F12SavesTheShownPicture) {
+    namespace fs = std::filesystem;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    Emu_SetupDisplay();
+    ROM_LoadedName.clear(); // no cartridge: the picture is named after the program
+    Pant[0].SetPixel(0, 0, RGB(1, 2, 3));
+    Pant[0].SetPixel(255, 239, RGB(250, 251, 252));
+    const std::string shots = folder.path().toStdString() + "/Pictures/Quillaro";
+
+    Press(Qt::Key_F12);
+    ASSERT_TRUE(fs::is_directory(shots));
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(shots))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_THAT(files[0].filename().string(), ::testing::MatchesRegex("Quillaro-[0-9]{8}-[0-9]{6}\\.png"));
+    PngImage image;
+    std::string error;
+    ASSERT_TRUE(Png_Read(files[0].string(), image, error)) << error;
+    ASSERT_EQ(image.width, 256);
+    ASSERT_EQ(image.height, 240);
+    EXPECT_EQ(image.pixels.front(), RGB(1, 2, 3));
+    EXPECT_EQ(image.pixels.back(), RGB(250, 251, 252));
+    EXPECT_EQ(window->windowTitle().toStdString(),
+              "Screenshot saved: " + files[0].filename().string());
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Quillaro 1.0.8 Tarnwick"),
+                              kScreenshotNoteMs + 3000);
+
+    // The pictures folder is a file now: a box, and the title stays.
+    fs::remove_all(folder.path().toStdString() + "/Pictures");
+    std::ofstream(folder.path().toStdString() + "/Pictures") << "a file";
+    QString text, caption;
+    backend->onMessageBox = [&](QMessageBox& box) {
+        text = box.text();
+        caption = box.windowTitle();
+        QTimer::singleShot(0, &box, &QMessageBox::accept);
+    };
+    Action("&Video", "Save Screenshot")->trigger();
+    EXPECT_EQ(caption, "Quillaro");
+    EXPECT_TRUE(text.startsWith("The screenshot could not be saved as\n" +
+                                folder.path() + "/Pictures/Quillaro\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Not a directory")) << text.toStdString();
+    EXPECT_EQ(window->windowTitle(), "Quillaro 1.0.8 Tarnwick");
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheProgram) {

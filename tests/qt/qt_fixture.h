@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "frontend/screenshot.h"
 #include "qt/qt_backend.h"
 
 inline QApplication& TestApp() {
@@ -29,8 +30,12 @@ class QtTest : public ::testing::Test {
         backend = std::make_unique<QtBackend>();
         backend->SetProgramFolder(folder.path().toStdString());
         SetBackend(backend.get());
+        // Screenshots go to the test's folder, never the user's pictures.
+        Screenshot_SetPicturesFolder(
+            [dir = folder.path().toStdString()] { return dir + "/Pictures"; });
     }
     void TearDown() override {
+        Screenshot_SetPicturesFolder(nullptr);
         SetBackend(nullptr);
         backend.reset();
     }
