@@ -203,7 +203,7 @@ TEST(RunnerOutput, WritesBothScreens) {
         for (int x = 0; x < 512; ++x)
             differing += b.pixels[size_t(y) * 512 + x] != a.pixels[size_t(y / 2) * 256 + x / 2];
     EXPECT_EQ(differing, 0);
-    // Something is drawn: the title, the fish and the bricks.
+    // Something is drawn: the text, the fish and the sea floor.
     EXPECT_NE(std::count(a.pixels.begin(), a.pixels.end(), 0u), long(a.pixels.size()));
 }
 

@@ -67,7 +67,8 @@ void PrintTo(const CartridgeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// The demo's fish is sprites 0-3; sprite 0 is its top-left tile.
+// The demo's fish is sprites 0-3; sprite 0 is its top-left tile. It starts
+// at (120, 112), facing right, in open water from Y 72 to 160.
 Peek FishX(int x) {
     return {Area::SpriteRam, 3, x, "fish X"};
 }
@@ -82,6 +83,17 @@ Peek FishFlip(int a) {
 }
 Peek FishBody(int c) {
     return {Area::VideoMemory, 0x3F11, c, "fish body colour ($3F11)"};
+}
+Peek Water(int c) {
+    return {Area::VideoMemory, 0x3F10, c, "water colour ($3F10)"};
+}
+// The bubbles are sprites 4-11, taken in turn; Y 240 hides a free one.
+Peek BubbleY(int i, int y) {
+    return {Area::SpriteRam, 4 * (4 + i), y, "bubble Y"};
+}
+// Where "PAUSED" shows: row 11, column 13 of name table 0.
+Peek PausedText(int c) {
+    return {Area::VideoMemory, 0x2000 + 32 * 11 + 13, c, "first character of the pause text"};
 }
 
 const CartridgeCase kCases[] = {
@@ -117,42 +129,72 @@ const CartridgeCase kCases[] = {
      "demo.nes",
      "--frames 60",
      false,
-     {FishX(120), FishY(104), FishTile(4), FishFlip(0), FishBody(0x27)},
-     0xF57E52B3C1F5697Cull,
+     {FishX(120), FishY(112), FishTile(4), FishFlip(0), FishBody(0x27), Water(0x11),
+      BubbleY(0, 240), PausedText(' ')},
+     0x4017A087C0B83916ull,
      0},
-    // One pixel per press, however briefly held.
+    // One pixel on the first frame held and one a frame, two a frame from
+    // the ninth: 8 + 2 * 2 up and right in frames 10-19, then 20 * 2 right
+    // while the D-pad stays held.
+    {"demo_swim",
+     "demo.nes",
+     "--frames 60 --press 10:right,up --press 20:right --press 40:",
+     false,
+     {FishX(172), FishY(100), FishFlip(0)},
+     0x3812049A0DE82E56ull,
+     0},
+    // Held long enough, the fish stops at the tank's left wall and top,
+    // facing left: the tiles of each row swap and are mirrored.
+    {"demo_walls",
+     "demo.nes",
+     "--frames 200 --press 10:left,up",
+     false,
+     {FishX(0), FishY(72), FishFlip(0x40), FishTile(5)},
+     0x5EC9DC78D6F16126ull,
+     0},
+    // A press of one frame still moves one pixel.
     {"demo_taps",
      "demo.nes",
      "--frames 60 --press 10:right --press 11: --press 12:right --press 13: --press 14:down "
      "--press 15:",
      false,
-     {FishX(122), FishY(105)},
-     0x1BD48B56B4CE5645ull,
+     {FishX(122), FishY(113)},
+     0x8C3DE385BFE7C216ull,
      0},
-    // Held from frame 10 to 1499: one pixel at once, then a glide of one
-    // pixel every 64 frames once 1024 frames have passed (frames 1098, 1162,
-    // ... 1482: seven more).
-    {"demo_glide",
+    // A twice: the third colour set; Select once: the second water.
+    {"demo_colours_water",
      "demo.nes",
-     "--frames 1600 --press 10:right --press 1500:",
+     "--frames 40 --press 10:a --press 11: --press 12:a --press 13: --press 14:select "
+     "--press 15:",
      false,
-     {FishX(128), FishY(104)},
-     0x101109769A1D49B5ull,
+     {FishBody(0x21), Water(0x1C)},
+     0xE016678DBBD700D4ull,
      0},
-    {"demo_colour_turn",
+    // B held from frame 10: bubbles at frames 10, 20 and 30 (and 40, just
+    // blown), each rising a pixel a frame from the fish's mouth at Y 116.
+    {"demo_bubbles",
      "demo.nes",
-     "--frames 40 --press 10:a --press 11: --press 12:b --press 13:",
+     "--frames 41 --press 10:b",
      false,
-     {FishBody(0x2A), FishFlip(0x40), FishTile(5)},
-     0x3AE1E460A4504264ull,
+     {BubbleY(0, 86), BubbleY(1, 96), BubbleY(2, 106), BubbleY(3, 240)},
+     0x632A9C3C3853B525ull,
      0},
-    {"demo_start_resets",
+    // Start pauses: "PAUSED" shows, the D-pad and B do nothing.
+    {"demo_paused",
      "demo.nes",
-     "--frames 60 --press 10:right,down --press 11: --press 20:a,b --press 21: --press 30:start "
-     "--press 31:",
+     "--frames 40 --press 10:start --press 11: --press 12:right,b",
      false,
-     {FishX(120), FishY(104), FishFlip(0), FishBody(0x27)},
-     0xF57E52B3C1F5697Cull,
+     {FishX(120), BubbleY(0, 240), PausedText('P')},
+     0xE1C5AE4381C2E33Eull,
+     0},
+    // Start again resumes: the text goes, the fish swims.
+    {"demo_resumed",
+     "demo.nes",
+     "--frames 40 --press 10:start --press 11: --press 20:start --press 21: --press 22:right "
+     "--press 24:",
+     false,
+     {FishX(122), PausedText(' ')},
+     0xC28F4633E632D616ull,
      0},
     // The dirty-block copy doubles the picture into the hidden screen.
     {"demo_double_buffer",
@@ -160,8 +202,8 @@ const CartridgeCase kCases[] = {
      "--frames 60 --double-buffer",
      false,
      {},
-     0xF57E52B3C1F5697Cull,
-     0x4BB8C9BB51B58A45ull},
+     0x4017A087C0B83916ull,
+     0x2D486373A863BB6Dull},
 };
 
 std::vector<std::string> Words(const std::string& text) {
@@ -304,6 +346,42 @@ TEST(JoypadCartridge, SeesEachPressFromItsFrame) {
         if (frame >= 5 && frame < 9) expected = 0x90;
         if (frame >= 12 && frame < 24) expected = 0x03;
         EXPECT_EQ(CPU_Memory[kHistory + frame], expected) << "frame " << frame;
+    }
+}
+
+// The demo answers at once. Pressed from frame 10, each button has changed
+// the picture drawn in frame 12 (a sprite reaches the screen a frame after
+// the palette and the name table), and a direction has moved the fish a
+// pixel for each of frames 10 and 11, whose sprites are in sprite memory.
+TEST(DemoCartridge, AnswersEachButtonWithinAFewFrames) {
+    const std::string demo = kRomDir + "/demo.nes";
+    const auto picture = [] {
+        return Run_PixelHash(Pant[0].Pixels(), size_t(Pant[0].Width()) * Pant[0].Height());
+    };
+    ASSERT_TRUE(RunLikeTheRunner(demo, "--frames 13").loaded);
+    const uint64_t untouched = picture();
+    const int x = SPR_RAM[3], y = SPR_RAM[0];
+
+    struct Answer {
+        const char* button;
+        int dx, dy; // the fish's least move, in pixels
+    };
+    const Answer answers[] = {
+        {"right", 2, 0}, {"left", -2, 0}, {"down", 0, 2}, {"up", 0, -2},
+        {"a", 0, 0},     {"b", 0, 0},     {"select", 0, 0}, {"start", 0, 0},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.button);
+        ASSERT_TRUE(
+            RunLikeTheRunner(demo, std::string("--frames 13 --press 10:") + a.button).loaded);
+        EXPECT_NE(picture(), untouched) << "the picture did not change";
+        const int dx = SPR_RAM[3] - x, dy = SPR_RAM[0] - y;
+        if (a.dx > 0) EXPECT_GE(dx, a.dx);
+        if (a.dx < 0) EXPECT_LE(dx, a.dx);
+        if (a.dx == 0) EXPECT_EQ(dx, 0);
+        if (a.dy > 0) EXPECT_GE(dy, a.dy);
+        if (a.dy < 0) EXPECT_LE(dy, a.dy);
+        if (a.dy == 0) EXPECT_EQ(dy, 0);
     }
 }
 
