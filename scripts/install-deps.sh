@@ -40,6 +40,9 @@ test_packages=(
   clang libclang-rt-14-dev valgrind
   # the desktop entry, AppStream data and the Debian package
   desktop-file-utils appstream dpkg-dev file lintian
+  # trying the real window without a screen: a virtual display, a window
+  # manager, key presses and screenshots
+  xvfb openbox xdotool imagemagick x11-apps
 )
 
 case "${1:-test}" in
