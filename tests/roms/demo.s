@@ -1,7 +1,7 @@
 ; The demo: a fish in a small aquarium, with the keys that play it on screen.
 ;
-;   D-pad (arrows)  swims: one pixel on the first frame, then one a frame,
-;                   two a frame once held for SLOW_FRAMES frames
+;   D-pad (arrows)  swims a pixel a frame from the first frame held, two a
+;                   frame once held for SLOW_FRAMES frames
 ;   A (Z)           the next of four colour sets for the fish
 ;   B (X)           blows a bubble, and one every BLOW_EVERY frames while held
 ;   Select (A)      the next of four water colours
@@ -16,8 +16,9 @@
 ; from what video memory and sprite memory hold then. So all writes to video
 ; memory (palette, name table) happen right after the NMI, well inside the
 ; 2752 cycles of the blank, and the sprites reach sprite memory by DMA in the
-; next NMI. The joypad is read once a frame; the port is not latched, so all
-; eight reads follow one strobe.
+; next NMI. The joypad is read once a frame, its eight buttons right after
+; one strobe: the port reports each button as it is at the read, not as it
+; was at the strobe.
 
 .include "cartridge.inc"
 
@@ -52,9 +53,9 @@ START_X = 120
 START_Y = 112
 MIN_X = 0
 MAX_X = 240
-MIN_Y = 8 * (SURFACE_ROW + 2)         ; room for a bubble to rise
+MIN_Y = 8 * (SURFACE_ROW + 2)   ; a row below the surface: room for bubbles
 MAX_Y = 8 * WEED_ROW - 16
-BUBBLE_TOP = MIN_Y              ; a bubble bursts when it reaches the surface
+BUBBLE_TOP = 8 * (SURFACE_ROW + 1) ; a bubble bursts when it reaches the surface
 
 PAUSED_COL = 13
 PAUSED_ROW = 11
