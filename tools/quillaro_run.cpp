@@ -4,7 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,9 @@
 
 namespace {
 
+// The statuses that quillaro-run(6) and --help document.
 constexpr int kExitBadArguments = 1;
+constexpr int kExitWriteFailed = 1; // a PNG file, or standard output
 constexpr int kExitMessage = 2;
 
 void PrintMessage(const std::string& caption, const std::string& text) {
@@ -24,7 +29,16 @@ void PrintMessage(const std::string& caption, const std::string& text) {
 
 bool WriteScreen(const std::string& path, const Surface& screen, int width, int height) {
     if (Png_Write(path, width, height, screen.Pixels())) return true;
-    std::fprintf(stderr, "quillaro-run: cannot write %s\n", path.c_str());
+    std::fprintf(stderr, "quillaro-run: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+}
+
+// What was printed to standard output reached it; a failed write there (a
+// full disk, a reader that has gone) is said on standard error.
+bool StandardOutputWritten() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "quillaro-run: cannot write to standard output: %s\n",
+                 std::strerror(errno));
     return false;
 }
 
@@ -42,6 +56,9 @@ bool IsStandardOutput(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A reader that has gone (quillaro-run --png /dev/stdout x.nes | true) is
+    // a failed write like any other, not a silent end by the signal.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     RunOptions options;
     bool help = false;
@@ -52,11 +69,11 @@ int main(int argc, char** argv) {
     }
     if (help) {
         std::fputs(kRunUsage, stdout);
-        return 0;
+        return StandardOutputWritten() ? 0 : kExitWriteFailed;
     }
     if (options.version) {
         std::printf("%s\n", kVersionLine);
-        return 0;
+        return StandardOutputWritten() ? 0 : kExitWriteFailed;
     }
 
     // An unlisted opcode or decimal arithmetic shows its message and ends
@@ -90,5 +107,6 @@ int main(int argc, char** argv) {
             WriteScreen(options.pngHidden, Pant[1], Pant[1].Width(), Pant[1].Height()) && written;
 
     std::fprintf(statusTo, "%s\n", Run_StatusLine(result.frames, result.seconds).c_str());
-    return written ? 0 : kExitBadArguments;
+    if (statusTo == stdout) written = StandardOutputWritten() && written;
+    return written ? 0 : kExitWriteFailed;
 }

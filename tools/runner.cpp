@@ -22,7 +22,7 @@
 const char* const kRunUsage =
     "Usage: quillaro-run [--frames N] [--frameskip N] [--double-buffer] [--mask]\n"
     "                    [--press FRAME:BUTTONS]... [--png FILE] [--png-hidden FILE]\n"
-    "                    [--real-speed] CARTRIDGE\n"
+    "                    [--real-speed] [--] CARTRIDGE\n"
     "       quillaro-run --version\n"
     "\n"
     "Loads an iNES cartridge image, runs it without a window through the same\n"
@@ -46,15 +46,18 @@ const char* const kRunUsage =
     "                         instead of as fast as the machine allows\n"
     "  -h, --help             show this text\n"
     "  --version              print the version\n"
+    "  --                     end of the options: what follows is the cartridge,\n"
+    "                         even a name that starts with '-'\n"
     "\n"
     "The last line printed is \"frames=N seconds=S fps=F\": the frames run, the\n"
     "wall-clock seconds they took, and frames per second. When a picture is\n"
     "written to standard output (--png /dev/stdout), that line goes to standard\n"
     "error, so that standard output holds the picture alone.\n"
     "\n"
-    "Exit status: 0 when the frames ran; 1 for bad arguments or a PNG that cannot\n"
-    "be written; 2 when the cartridge cannot be loaded or the emulated program\n"
-    "ends on one of its messages (its caption and text are printed first).\n";
+    "Exit status: 0 when the frames ran; 1 for bad arguments, or a PNG or standard\n"
+    "output that cannot be written; 2 when the cartridge cannot be loaded or the\n"
+    "emulated program ends on one of its messages (its caption and text are\n"
+    "printed first).\n";
 
 namespace {
 
@@ -146,8 +149,26 @@ bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& option
                         std::string& error) {
     help = false;
     bool haveCartridge = false;
+    auto takeCartridge = [&](const std::string& arg) {
+        if (haveCartridge) {
+            error = "more than one cartridge given (" + options.cartridge + ", " + arg + ")";
+            return false;
+        }
+        options.cartridge = arg;
+        haveCartridge = true;
+        return true;
+    };
+    bool optionsEnded = false; // after "--", a name that starts with '-' is a cartridge
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded) {
+            if (!takeCartridge(arg)) return false;
+            continue;
+        }
         // Options with a value take it from the next argument or after '='.
         std::string name = arg, value;
         bool inlineValue = false;
@@ -214,16 +235,18 @@ bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& option
                 error = name + " needs a file name";
                 return false;
             }
-            (name == "--png" ? options.png : options.pngHidden) = value;
+            std::string& file = name == "--png" ? options.png : options.pngHidden;
+            // Keeping only the last would silently drop a picture asked for.
+            if (!file.empty()) {
+                error = name + " given twice (" + file + ", " + value + ")";
+                return false;
+            }
+            file = value;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
-        } else if (haveCartridge) {
-            error = "more than one cartridge given (" + options.cartridge + ", " + arg + ")";
+        } else if (!takeCartridge(arg)) {
             return false;
-        } else {
-            options.cartridge = arg;
-            haveCartridge = true;
         }
     }
     if (!haveCartridge) {

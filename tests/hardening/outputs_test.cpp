@@ -2,7 +2,9 @@
 // cost what was at their path, a cartridge reached by a short relative name
 // deep in the file system, and the desktop program without a display.
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +169,202 @@ TEST(Screenshot, ModeOfTheFile) {
     EXPECT_TRUE(WritePicture(at));
     EXPECT_EQ(fs::status(at).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Runs `child` in a forked copy of this process, as the user and group
+// `uid`/`gid` when they are not -1 (only root can change them), and returns
+// its exit status, or -1 when it did not exit.
+int InChild(const std::function<int()>& child, uid_t uid = static_cast<uid_t>(-1),
+            gid_t gid = static_cast<gid_t>(-1)) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (gid != static_cast<gid_t>(-1) && (setgroups(0, nullptr) != 0 || setgid(gid) != 0))
+            _exit(97);
+        if (uid != static_cast<uid_t>(-1) && setuid(uid) != 0) _exit(97);
+        const int status = child();
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    int raw = 0;
+    if (pid < 0 || waitpid(pid, &raw, 0) != pid) return -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+constexpr uid_t kOtherUser = 65534; // nobody, on Debian
+constexpr gid_t kOtherGroup = 65534;
+
+// A screenshot over a file that may not be written is refused, for root as
+// for anybody: the file keeps its bytes, mode and owner, and nothing is
+// added to the folder. As root, the refusal for another user is tried too.
+TEST(Screenshot, RefusesAFileThatMayNotBeWritten) {
+    ScratchFolder scratch("png-refused");
+    const fs::path dir = scratch.Path();
+    // Another user must be able to make its temporary file here.
+    chmod(dir.c_str(), 0777);
+    struct Row {
+        const char* what;
+        mode_t mode;
+        bool asOtherUser; // root's file, written by another user
+    };
+    const Row rows[] = {
+        {"read-only for everybody (444)", 0444, false},
+        {"no permission at all (000)", 0000, false},
+        {"only the owner's read bit (400)", 0400, false},
+        {"root's file, another user (644)", 0644, true},
+        {"root's read-only file, another user (444)", 0444, true},
+    };
+    const std::string old(300, 'o');
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.asOtherUser && geteuid() != 0) {
+            std::cout << "  (" << r.what << ": skipped, needs root to be another user)\n";
+            continue;
+        }
+        const fs::path at = dir / "shot.png";
+        fs::remove(at);
+        std::ofstream(at) << old;
+        ASSERT_EQ(chmod(at.c_str(), r.mode), 0);
+        struct stat before {};
+        ASSERT_EQ(stat(at.c_str(), &before), 0);
+        const std::vector<std::string> names = FolderNames(dir);
+        const int status = r.asOtherUser
+                               ? InChild([&] { return WritePicture(at) ? 0 : errno; },
+                                         kOtherUser, kOtherGroup)
+                               : (WritePicture(at) ? 0 : errno);
+        EXPECT_EQ(status, EACCES) << "the write was not refused";
+        chmod(at.c_str(), 0600);
+        EXPECT_EQ(FileText(at), old);
+        chmod(at.c_str(), r.mode);
+        struct stat after {};
+        ASSERT_EQ(stat(at.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(FolderNames(dir), names) << "a file was added or removed";
+    }
+}
+
+// A replaced screenshot keeps its owner and group, and its mode, where the
+// process may set them: root replacing a user's file leaves it the user's.
+TEST(Screenshot, ReplacedFileKeepsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    ScratchFolder scratch("png-owner");
+    chmod(scratch.Path().c_str(), 0777); // the other user writes here too
+    const fs::path at = fs::path(scratch.Path()) / "shot.png";
+    std::ofstream(at) << "old";
+    ASSERT_EQ(chown(at.c_str(), kOtherUser, kOtherGroup), 0);
+    ASSERT_EQ(chmod(at.c_str(), 0640), 0);
+    ASSERT_TRUE(WritePicture(at));
+    EXPECT_TRUE(IsOurPicture(at));
+    struct stat st {};
+    ASSERT_EQ(stat(at.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOtherUser);
+    EXPECT_EQ(st.st_gid, kOtherGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // The other user replacing that file of its own: still its own.
+    EXPECT_EQ(InChild([&] { return WritePicture(at) ? 0 : 1; }, kOtherUser, kOtherGroup), 0);
+    ASSERT_EQ(stat(at.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOtherUser);
+}
+
+// Temporary files that writers killed part-way left go at the next write in
+// that folder; one a running writer holds, and everything else that only
+// looks like one (another name, a link, a pipe, a folder, another user's
+// file), stays.
+TEST(Screenshot, LeftoversOfKilledWritersGo) {
+    ScratchFolder scratch("png-leftovers");
+    const fs::path dir = scratch.Path();
+    const fs::path shot = dir / "shot.png";
+
+    // A writer killed in the middle of its write, by the file-size limit's
+    // signal, leaves its temporary file.
+    const int killed = InChild([&] {
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &small);
+        signal(SIGXFSZ, SIG_DFL);
+        WritePicture(shot);
+        return 0;
+    });
+    EXPECT_EQ(killed, -1) << "the writer was not killed";
+    std::vector<std::string> left = FolderNames(dir);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".quillaro-png-", 0), 0u) << left[0];
+
+    // Look-alikes that must stay.
+    std::ofstream(dir / ".quillaro-png-abc12") << "five letters";
+    std::ofstream(dir / ".quillaro-png-abc1234") << "seven letters";
+    std::ofstream(dir / ".quillaro-png-ab_123") << "not a letter";
+    std::ofstream(dir / "quillaro-png-abc123") << "no dot";
+    std::ofstream(dir / "target") << "a link's target";
+    fs::create_symlink("target", dir / ".quillaro-png-Link12");
+    ASSERT_EQ(mkfifo((dir / ".quillaro-png-Pipe12").c_str(), 0600), 0);
+    fs::create_directory(dir / ".quillaro-png-Dir123");
+    bool otherUsers = false;
+    if (geteuid() == 0) {
+        std::ofstream(dir / ".quillaro-png-Other1") << "another user's";
+        otherUsers = chown((dir / ".quillaro-png-Other1").c_str(), kOtherUser, kOtherGroup) == 0;
+    }
+    // A writer still at work holds the lock on its file.
+    std::ofstream(dir / ".quillaro-png-Held12") << "being written";
+    const int held = open((dir / ".quillaro-png-Held12").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    // A leftover of this user's that nothing holds.
+    std::ofstream(dir / ".quillaro-png-Old123") << "killed long ago";
+
+    std::vector<std::string> stays = {".quillaro-png-abc12", ".quillaro-png-abc1234",
+                                      ".quillaro-png-ab_123", "quillaro-png-abc123",
+                                      "target", ".quillaro-png-Link12", ".quillaro-png-Pipe12",
+                                      ".quillaro-png-Dir123", ".quillaro-png-Held12"};
+    if (otherUsers) stays.push_back(".quillaro-png-Other1");
+    stays.push_back("shot.png");
+    std::sort(stays.begin(), stays.end());
+
+    ASSERT_TRUE(WritePicture(shot));
+    EXPECT_TRUE(IsOurPicture(shot));
+    EXPECT_EQ(FolderNames(dir), stays);
+    EXPECT_EQ(FileText(dir / "target"), "a link's target");
+    close(held);
+
+    // Once its writer has gone, the held one is a leftover too.
+    ASSERT_TRUE(WritePicture(shot));
+    stays.erase(std::find(stays.begin(), stays.end(), ".quillaro-png-Held12"));
+    EXPECT_EQ(FolderNames(dir), stays);
+}
+
+// Writers at work in one folder at the same time, each cleaning up before
+// it writes: none ever takes another's temporary file, so every write
+// succeeds, and none is left at the end.
+TEST(Screenshot, WritersInOneFolderKeepTheirOwnFiles) {
+    ScratchFolder scratch("png-together");
+    const fs::path dir = scratch.Path();
+    constexpr int kWriters = 4, kWrites = 150;
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int failed = 0;
+            for (int i = 0; i < kWrites; ++i)
+                failed += !WritePicture(dir / ("shot" + std::to_string(w) + ".png"));
+            _exit(failed == 0 ? 0 : 1);
+        }
+        ASSERT_GT(pid, 0);
+        writers.push_back(pid);
+    }
+    for (pid_t pid : writers) {
+        int raw = 0;
+        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "a write failed";
+    }
+    EXPECT_EQ(FolderNames(dir),
+              (std::vector<std::string>{"shot0.png", "shot1.png", "shot2.png", "shot3.png"}));
 }
 
 const std::string kRunner = QUILLARO_RUN;

@@ -2,6 +2,9 @@
 // failed loads and programs that end on a message, its screenshots and its
 // last line. The button and argument parsing is also checked in-process.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,7 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"--mask=on x.nes", "--mask takes no value"},
                       BadArguments{"--png= x.nes", "--png needs a file name"},
                       BadArguments{"--fast x.nes", "unknown option --fast"},
-                      BadArguments{"a.nes b.nes", "more than one cartridge"}),
+                      BadArguments{"a.nes b.nes", "more than one cartridge"},
+                      BadArguments{"-- a.nes b.nes", "more than one cartridge"},
+                      BadArguments{"--png a.png --png b.png x.nes", "--png given twice"},
+                      BadArguments{"--png-hidden a.png --png-hidden=b.png x.nes",
+                                   "--png-hidden given twice"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 struct Refusal {
@@ -316,6 +323,84 @@ TEST(RunnerArguments, OptionsTakeTheirValuesEitherWay) {
     EXPECT_TRUE(q.realSpeed);
     EXPECT_FALSE(Run_ParseArguments({"--real-speed=yes", "game.nes"}, q, help, error));
     EXPECT_EQ(error, "--real-speed takes no value");
+}
+
+// "--" ends the options, as it does for the desktop program: a cartridge
+// whose name starts with '-' can be given after it, and "--" itself only
+// once counts as the end.
+TEST(RunnerArguments, DoubleDashEndsTheOptions) {
+    struct Row {
+        std::vector<std::string> args;
+        const char* cartridge;
+        int64_t frames;
+    };
+    const Row rows[] = {
+        {{"--", "-x.nes"}, "-x.nes", 60},
+        {{"--frames", "3", "--", "--frames"}, "--frames", 3},
+        {{"--", "--"}, "--", 60},
+        {{"game.nes", "--frames", "4", "--"}, "game.nes", 4},
+    };
+    for (const Row& r : rows) {
+        RunOptions o;
+        bool help = false;
+        std::string error;
+        ASSERT_TRUE(Run_ParseArguments(r.args, o, help, error)) << r.args[0] << ": " << error;
+        EXPECT_EQ(o.cartridge, r.cartridge);
+        EXPECT_EQ(o.frames, r.frames);
+        EXPECT_FALSE(help);
+    }
+    RunOptions o;
+    bool help = false;
+    std::string error;
+    EXPECT_FALSE(Run_ParseArguments({"--"}, o, help, error));
+    EXPECT_EQ(error, "no cartridge given");
+    // After the end, -h is a name like any other.
+    EXPECT_FALSE(Run_ParseArguments({"--", "-h", "b.nes"}, o, help, error));
+    EXPECT_FALSE(help);
+}
+
+// A failed write of the runner's own output is a failed write like any
+// other: status 1 and a message, never 0 or the end by SIGPIPE.
+TEST(RunnerOutput, FailedWritesOfStandardOutputAreStatus1) {
+    for (const char* args : {"--frames 2 ", "--version", "--help"}) {
+        SCOPED_TRACE(args);
+        const std::string command =
+            ShellQuoted(kRunner) + " " + args + (args[2] == 'f' ? Rom("demo.nes") : "");
+        const ProcessResult r = RunProcess("{ " + command + " >/dev/full; }");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("quillaro-run: cannot write to standard output"),
+                  std::string::npos)
+            << r.output;
+    }
+
+    // A picture piped to a reader that has gone: the reading end is closed
+    // before the runner starts, so the write fails every time.
+    int out[2], err[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    close(out[0]);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        const std::string rom = kRomDir + "/demo.nes";
+        execl(kRunner.c_str(), kRunner.c_str(), "--frames", "2", "--png", "/dev/stdout",
+              rom.c_str(), static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    close(out[1]);
+    close(err[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<size_t>(n));
+    close(err[0]);
+    int raw = 0;
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << said;
+    EXPECT_NE(said.find("quillaro-run: cannot write /dev/stdout"), std::string::npos) << said;
 }
 
 TEST(RunnerArguments, StatusLineFormat) {
