@@ -10,6 +10,7 @@
 
 #include "frontend/commandline.h"
 #include "frontend/mainwindow.h"
+#include "platform/system.h"
 #include "qt/mainwindow_view.h"
 #include "qt/qt_backend.h"
 #include "qt/views.h"
@@ -55,7 +56,7 @@ void WhileConnecting(QtMsgType type, const QMessageLogContext& context, const QS
         if (named.empty()) named = "the platform asked for";
         std::fprintf(stderr, "quillaro: a graphical display is needed (none could be opened: %s)\n",
                      named.c_str());
-        std::_Exit(1);
+        std::_Exit(kExitNoDisplay);
     }
     Held().push_back({type, context.category ? context.category : "default", text.toStdString()});
 }
@@ -76,18 +77,18 @@ int main(int argc, char** argv) {
     // Read before Qt starts, so that --help and --version need no display.
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {
-    case CommandLine::Action::Help: std::fputs(kCommandLineUsage, stdout); return 0;
-    case CommandLine::Action::Version: std::printf("%s\n", kVersionLine); return 0;
+    case CommandLine::Action::Help: std::fputs(kCommandLineUsage, stdout); return kExitAsked;
+    case CommandLine::Action::Version: std::printf("%s\n", kVersionLine); return kExitAsked;
     case CommandLine::Action::Refused:
         std::fprintf(stderr, "quillaro: %s\n\n%s", line.error.c_str(), kCommandLineUsage);
-        return 1;
+        return kExitRefusedOption;
     case CommandLine::Action::Run: break;
     }
     if (!DisplayNamed(argc, argv)) {
         std::fputs("quillaro: a graphical display is needed (neither DISPLAY nor WAYLAND_DISPLAY "
                    "is set)\n",
                    stderr);
-        return 1;
+        return kExitNoDisplay;
     }
 
     passOn = qInstallMessageHandler(WhileConnecting);

@@ -6,12 +6,17 @@
 
 extern const char* const kCommandLineUsage;
 
+// The desktop program's exit statuses before its window opens, as
+// quillaro(6) lists them with those of platform/system.h.
+inline constexpr int kExitRefusedOption = 1; // an unknown option, or a second file
+inline constexpr int kExitNoDisplay = 1;     // no graphical display could be opened
+
 struct CommandLine {
     enum class Action {
         Run,     // open the window; load and start `file` when one is given
         Help,    // print kCommandLineUsage, exit 0
         Version, // print kVersionLine, exit 0
-        Refused, // print `error` and kCommandLineUsage to standard error, exit 1
+        Refused, // print `error` and kCommandLineUsage to standard error, exit kExitRefusedOption
     };
     Action action = Action::Run;
     bool hasFile = false;

@@ -36,8 +36,8 @@ class Backend {
     virtual void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) = 0;
 
     // Ends the program at once: no further event runs, nothing is saved. The
-    // status is the process's exit status: 0 for an end the user asked for,
-    // kExitOnMessage after a message that ends the program.
+    // status is the process's exit status: kExitAsked for an end the user
+    // asked for, kExitOnMessage after a message that ends the program.
     [[noreturn]] virtual void EndProgram(int status) = 0;
 
     // The folder that holds the program, without a trailing separator.
@@ -73,10 +73,13 @@ inline constexpr const char* kAppTitle = "Quillaro";
 inline constexpr const char* kVersionLine = "Quillaro " QUILLARO_VERSION;
 void MsgBox(const std::string& text, const std::string& caption = kAppTitle,
             MsgIcon icon = MsgIcon::None);
-// The exit status of an end on an error message ("Errr in INI File", a
-// processor fault).
+// The exit statuses of the desktop program's ends, as quillaro(6) lists
+// them (a test compares the built page with these): an end the user asked
+// for (Quit, closing the window), and an end on an error message ("Errr in
+// INI File", a processor fault).
+inline constexpr int kExitAsked = 0;
 inline constexpr int kExitOnMessage = 1;
-[[noreturn]] void EndProgram(int status = 0);
+[[noreturn]] void EndProgram(int status = kExitAsked);
 std::string ProgramFolder();
 // The folder of the running executable as the system names it, byte for byte
 // (from /proc/self/exe), without a trailing separator; empty when unknown.

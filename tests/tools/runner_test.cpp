@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/common/manual_page.h"
 #include "tests/common/process.h"
 #include "platform/png.h"
 #include "tools/runner.h"
@@ -401,6 +403,53 @@ TEST(RunnerOutput, FailedWritesOfStandardOutputAreStatus1) {
     ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
     EXPECT_EQ(WEXITSTATUS(raw), 1) << said;
     EXPECT_NE(said.find("quillaro-run: cannot write /dev/stdout"), std::string::npos) << said;
+}
+
+// quillaro-run(6)'s EXIT STATUS, read from the page the build makes: each
+// end it names is run, and gives the status the page lists it under.
+TEST(RunnerManualPage, ExitStatusesAreWhatTheRunnerGives) {
+    const std::string page = QUILLARO_BINARY_DIR "/packaging/quillaro-run.6";
+    const std::map<int, std::string> entries = ManualPageExitStatuses(page);
+    ASSERT_FALSE(entries.empty()) << "no EXIT STATUS section in " << page;
+    const auto status = [](const std::string& args) { return RunTool(args + " >/dev/null").status; };
+    struct Row {
+        const char* end;
+        const char* words; // what the page says of this end
+        int status;
+    };
+    const Row rows[] = {
+        {"a run", "The frames ran", status("--frames 1 " + Rom("demo.nes"))},
+        {"bad arguments", "Bad arguments", status("--frames x " + Rom("demo.nes"))},
+        {"a PNG that cannot be written",
+         "a PNG file",
+         status("--frames 1 --png " + ShellQuoted(kScratch + "/no/such/x.png") + " " +
+                Rom("demo.nes"))},
+        {"standard output that cannot be written", "standard output",
+         RunProcess("{ " + ShellQuoted(kRunner) + " --frames 1 " + Rom("demo.nes") +
+                    " >/dev/full; }")
+             .status},
+        {"a cartridge that cannot be loaded", "cannot be loaded",
+         status(ShellQuoted(kScratch + "/no-such.nes"))},
+        {"a program that ends on a message", "ends on",
+         status("--press 0:a " + Rom("fault.nes"))},
+    };
+    std::map<int, int> used;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.end);
+        int listed = -1, times = 0;
+        for (const auto& [number, text] : entries)
+            if (text.find(r.words) != std::string::npos) {
+                listed = number;
+                ++times;
+            }
+        EXPECT_EQ(times, 1) << "the page should name \"" << r.words << "\" under one status";
+        if (times != 1) continue;
+        EXPECT_EQ(listed, r.status) << "the page lists it under " << listed
+                                    << ", the runner gives " << r.status;
+        ++used[listed];
+    }
+    for (const auto& [number, text] : entries)
+        EXPECT_GT(used[number], 0) << "status " << number << " is listed for nothing: " << text;
 }
 
 TEST(RunnerArguments, StatusLineFormat) {
