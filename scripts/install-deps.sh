@@ -27,6 +27,8 @@ run_packages=(
   zlib1g-dev
   # Help opens readme.txt with xdg-open
   xdg-utils
+  # screenshots go to the pictures folder that xdg-user-dir names
+  xdg-user-dirs
 )
 
 # The tests and everything CI runs, on top of the run set.
