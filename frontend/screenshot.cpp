@@ -175,10 +175,11 @@ ScreenshotResult Screenshot_Save(const Surface& screen) {
 void Menu_Video_Screenshot_Click() {
     const ScreenshotResult shot = Screenshot_Save(Pant[0]);
     if (!shot.saved) {
-        MsgBox("The screenshot could not be saved as\n" + shot.path + "\n\n" + shot.reason,
+        MsgBox("The screenshot could not be saved:\n" + shot.path + "\n\n" + shot.reason,
                kAppTitle, MsgIcon::Exclamation);
         return;
     }
+    // The word first: a title bar too narrow for the whole name cuts its end.
     const size_t slash = shot.path.rfind('/');
-    ShowNote("Screenshot saved: " + shot.path.substr(slash + 1));
+    ShowNote("Saved " + shot.path.substr(slash + 1));
 }

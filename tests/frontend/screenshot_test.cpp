@@ -140,7 +140,7 @@ TEST_F(ScreenshotTest, WritesTheWholeShownPictureIntoANewFolder) {
 TEST_F(ScreenshotTest, NotesTheFileInTheCaptionForAWhile) {
     const std::string designed = Emu.Caption();
     Menu_Video_Screenshot_Click();
-    EXPECT_EQ(Emu.Caption(), "Screenshot saved: NES15-NTSC-20261225-153012.png");
+    EXPECT_EQ(Emu.Caption(), "Saved NES15-NTSC-20261225-153012.png");
     ASSERT_EQ(backend.timers.size(), 1u);
     EXPECT_EQ(backend.timers[0].milliseconds, kScreenshotNoteMs);
     backend.RunTimers();
@@ -151,12 +151,12 @@ TEST_F(ScreenshotTest, ASecondPictureKeepsTheNoteUntilItsOwnTimeIsUp) {
     const std::string designed = Emu.Caption();
     Menu_Video_Screenshot_Click();
     Menu_Video_Screenshot_Click();
-    EXPECT_EQ(Emu.Caption(), "Screenshot saved: NES15-NTSC-20261225-153012-2.png");
+    EXPECT_EQ(Emu.Caption(), "Saved NES15-NTSC-20261225-153012-2.png");
     ASSERT_EQ(backend.timers.size(), 2u);
     // The first picture's time is up: the second note stays.
     auto first = std::move(backend.timers[0].action);
     first();
-    EXPECT_EQ(Emu.Caption(), "Screenshot saved: NES15-NTSC-20261225-153012-2.png");
+    EXPECT_EQ(Emu.Caption(), "Saved NES15-NTSC-20261225-153012-2.png");
     backend.timers[1].action();
     EXPECT_EQ(Emu.Caption(), designed);
 }
@@ -247,7 +247,7 @@ TEST_P(ScreenshotFailure, ShowsThePathAndTheReasonAndChangesNothing) {
     const HeadlessBackend::Message& m = backend.messages[0];
     EXPECT_EQ(m.caption, "Quillaro");
     EXPECT_EQ(m.icon, MsgIcon::Exclamation);
-    EXPECT_EQ(m.text.rfind("The screenshot could not be saved as\n" + named + "\n\n", 0), 0u)
+    EXPECT_EQ(m.text.rfind("The screenshot could not be saved:\n" + named + "\n\n", 0), 0u)
         << m.text;
     EXPECT_NE(m.text.find(c.reason), std::string::npos) << m.text;
     EXPECT_EQ(Emu.Caption(), caption);
@@ -294,7 +294,7 @@ TEST_F(ScreenshotTest, APictureThatCannotBeWrittenLeavesNothing) {
 
     ASSERT_EQ(backend.messages.size(), 1u);
     EXPECT_EQ(backend.messages[0].text,
-              "The screenshot could not be saved as\n" + file + "\n\nFile too large");
+              "The screenshot could not be saved:\n" + file + "\n\nFile too large");
     EXPECT_EQ(std::distance(fs::directory_iterator(Shots()), fs::directory_iterator()), 0);
 }
 

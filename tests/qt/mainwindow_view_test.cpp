@@ -410,7 +410,7 @@ TEST_F(MainWindowTest, F12SavesTheShownPicture) {
     EXPECT_EQ(image.pixels.front(), RGB(1, 2, 3));
     EXPECT_EQ(image.pixels.back(), RGB(250, 251, 252));
     EXPECT_EQ(window->windowTitle().toStdString(),
-              "Screenshot saved: " + files[0].filename().string());
+              "Saved " + files[0].filename().string());
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Quillaro 1.0.8 Tarnwick"),
                               kScreenshotNoteMs + 3000);
 
@@ -425,7 +425,7 @@ TEST_F(MainWindowTest, F12SavesTheShownPicture) {
     };
     Action("&Video", "Save Screenshot")->trigger();
     EXPECT_EQ(caption, "Quillaro");
-    EXPECT_TRUE(text.startsWith("The screenshot could not be saved as\n" +
+    EXPECT_TRUE(text.startsWith("The screenshot could not be saved:\n" +
                                 folder.path() + "/Pictures/Quillaro\n"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Not a directory")) << text.toStdString();
