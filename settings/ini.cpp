@@ -1,17 +1,5 @@
-// The settings file. Our own reader and writer over the plain INI layout:
-//
-//   * Lines end in LF or CR LF; a UTF-8 byte-order mark at the start is skipped
-//     (and kept when the file is rewritten).
-//   * "[name]" starts a section. Blanks around the name are dropped. A line
-//     that opens with "[" but has no "]" starts a section named by the rest of
-//     the line, so a hand-edited "[Video" still groups the keys below it.
-//   * "key=value": blanks (space, tab) around the key and directly after the
-//     "=" belong to neither; the value is the rest of the line exactly, case
-//     and trailing blanks included. The system itself writes "key=value".
-//   * Blank lines, comments (first non-blank character ";" or "#") and lines
-//     without "=" are ignored; entries before the first section belong to none.
-//   * Section and key names match without regard to ASCII case. When a key is
-//     present twice, the first one counts, for reading and for replacing.
+// The settings file's handling: where it lives, the folder's lock, the
+// bounded read and the atomic write. Its text format is settings/ini_text.h.
 //
 // Every call goes to the file. A write builds the whole new text, writes it to
 // a temporary file beside the settings file, syncs it and renames it over the
@@ -49,187 +37,13 @@
 
 #include "platform/file.h"
 #include "platform/system.h"
+#include "settings/ini_text.h"
 
 namespace {
 
 // Larger files are refused rather than loaded: nothing the system writes comes
 // near this, and a runaway file must not exhaust memory.
 constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
-
-enum class LineKind { Other, Section, Entry };
-
-// One line of the file: its text without the line end, and the line end itself
-// ("\n", "\r\n" or "" for a last line without one).
-struct Line {
-    std::string_view text;
-    std::string_view end;
-    LineKind kind = LineKind::Other;
-    std::string_view name;  // section or key name
-    std::string_view value; // entries only
-};
-
-Line ClassifyLine(std::string_view text, std::string_view end) {
-    Line line;
-    line.text = text;
-    line.end = end;
-    std::string_view s = Trim(text);
-    if (s.empty() || s.front() == ';' || s.front() == '#') return line;
-    if (s.front() == '[') {
-        s.remove_prefix(1);
-        size_t close = s.find(']');
-        line.kind = LineKind::Section;
-        line.name = Trim(close == std::string_view::npos ? s : s.substr(0, close));
-        return line;
-    }
-    size_t eq = text.find('=');
-    if (eq == std::string_view::npos) return line;
-    line.kind = LineKind::Entry;
-    line.name = Trim(text.substr(0, eq));
-    std::string_view value = text.substr(eq + 1);
-    while (!value.empty() && IsBlank(value.front()))
-        value.remove_prefix(1);
-    line.value = value;
-    return line;
-}
-
-// Calls f(index, line) for every line of the file, the byte-order mark
-// skipped, until f returns false. Nothing is stored per line, so that memory
-// stays the size of the text whatever the file is made of (16 MiB of line
-// feeds are 16 million lines).
-template <typename F> void ForEachLine(std::string_view text, F&& f) {
-    if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
-    for (size_t index = 0; !text.empty(); ++index) {
-        // Empty lines are most of what a runaway file holds; they need no search.
-        if (text.front() == '\n') {
-            Line empty;
-            empty.end = text.substr(0, 1);
-            if (!f(index, empty)) return;
-            text.remove_prefix(1);
-            continue;
-        }
-        const size_t nl = text.find('\n');
-        std::string_view body = nl == std::string_view::npos ? text : text.substr(0, nl);
-        std::string_view end;
-        if (nl != std::string_view::npos) {
-            const bool cr = !body.empty() && body.back() == '\r';
-            if (cr) body.remove_suffix(1);
-            end = text.substr(body.size(), cr ? 2 : 1);
-        }
-        if (!f(index, ClassifyLine(body, end))) return;
-        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-    }
-}
-
-constexpr size_t kNone = static_cast<size_t>(-1);
-
-// What a write needs to know before it copies the file: the first entry named
-// `key` in a section named `section` (`hit`); else where a new key of that
-// section goes (`insertAt`: after the last entry of the first section of that
-// name, or after its header when it has none); the line end the file uses;
-// and the last line, when it has no line end.
-struct Survey {
-    size_t hit = kNone;
-    size_t insertAt = kNone;
-    std::string_view nl = "\n";
-    bool sawEnd = false;
-    bool lastHasNoEnd = false;
-    Line last;
-};
-
-Survey SurveyFile(std::string_view text, std::string_view section, std::string_view key) {
-    Survey s;
-    bool inSection = false;
-    bool firstSectionDone = false;
-    ForEachLine(text, [&](size_t i, const Line& line) {
-        if (!s.sawEnd && !line.end.empty()) {
-            s.nl = line.end;
-            s.sawEnd = true;
-        }
-        if (line.kind == LineKind::Section) {
-            inSection = SameName(line.name, section);
-            if (s.insertAt != kNone) firstSectionDone = true;
-            if (inSection && s.insertAt == kNone) s.insertAt = i;
-        } else if (inSection && line.kind == LineKind::Entry) {
-            if (s.hit == kNone && SameName(line.name, key)) s.hit = i;
-            if (!firstSectionDone) s.insertAt = i;
-        }
-        s.last = line;
-        s.lastHasNoEnd = line.end.empty();
-        return true;
-    });
-    return s;
-}
-
-// The value of the first entry named `key` in any section named `section`.
-// The same reading of the lines as ForEachLine and ClassifyLine, in one tight
-// pass: every start-up reads the whole file once per option, and a file of
-// the largest size may be eight million lines.
-std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
-                                          std::string_view key) {
-    if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
-    const char* const p = text.data();
-    const size_t n = text.size();
-    bool inSection = false;
-    for (size_t pos = 0; pos < n;) {
-        // A plain loop: most lines of such a file are a few bytes long, too
-        // short to repay a library search's set-up.
-        size_t lineEnd = pos;
-        while (lineEnd < n && p[lineEnd] != '\n')
-            ++lineEnd;
-        const bool nl = lineEnd < n;
-        size_t bodyEnd = lineEnd;
-        if (nl && bodyEnd > pos && p[bodyEnd - 1] == '\r') --bodyEnd;
-        const std::string_view body(p + pos, bodyEnd - pos);
-        pos = nl ? lineEnd + 1 : n;
-
-        size_t first = 0;
-        while (first < body.size() && IsBlank(body[first]))
-            ++first;
-        if (first == body.size()) continue;
-        const char c = body[first];
-        if (c == '[') {
-            std::string_view rest = body.substr(first + 1);
-            const size_t close = rest.find(']');
-            inSection = SameName(
-                Trim(close == std::string_view::npos ? rest : rest.substr(0, close)), section);
-        } else if (inSection && c != ';' && c != '#') {
-            size_t eq = first;
-            while (eq < body.size() && body[eq] != '=')
-                ++eq;
-            if (eq == body.size() || !SameName(Trim(body.substr(0, eq)), key)) continue;
-            std::string_view value = body.substr(eq + 1);
-            while (!value.empty() && IsBlank(value.front()))
-                value.remove_prefix(1);
-            return value;
-        }
-    }
-    return std::nullopt;
-}
 
 // Missing: no such file (or a folder on its path is no folder). Unreachable:
 // a folder on its path cannot be entered, so whether the file exists cannot
@@ -304,59 +118,6 @@ bool WriteAllAndSync(int fd, const char* data, size_t size) {
         size -= static_cast<size_t>(n);
     }
     return fsync(fd) == 0;
-}
-
-// Names and values that would break the line structure are not stored.
-bool Storable(std::string_view section, std::string_view key, std::string_view value) {
-    auto hasLineEnd = [](std::string_view s) { return s.find_first_of("\r\n") != s.npos; };
-    if (hasLineEnd(section) || hasLineEnd(key) || hasLineEnd(value)) return false;
-    if (section.find(']') != section.npos || Trim(section) != section) return false;
-    if (key.empty() || Trim(key) != key || key.find('=') != key.npos) return false;
-    return key.front() != '[' && key.front() != ';' && key.front() != '#';
-}
-
-// The line end to give a last line that had none when something follows it.
-// A line whose text ends in CR (a CR that no LF followed) gets CR LF, so that
-// the CR stays part of its text instead of becoming half of the new line end.
-std::string_view EndAfter(const Line& line, std::string_view nl) {
-    if (!line.end.empty()) return line.end;
-    if (!line.text.empty() && line.text.back() == '\r') return "\r\n";
-    return nl;
-}
-
-std::string Rewrite(std::string_view old, const std::string& section, const std::string& key,
-                    const std::string& value) {
-    const Survey s = SurveyFile(old, section, key);
-    const size_t insertAt = s.hit == kNone ? s.insertAt : kNone;
-
-    std::string out;
-    out.reserve(old.size() + section.size() + key.size() + value.size() + 8);
-    if (old.substr(0, kBom.size()) == kBom) out += kBom;
-    ForEachLine(old, [&](size_t i, const Line& line) {
-        if (i == s.hit) {
-            // Keep whatever stood before the value ("key = "), replace the rest.
-            out += line.text.substr(0, static_cast<size_t>(line.value.data() - line.text.data()));
-            out += value;
-            out += line.end;
-        } else if (i == insertAt) {
-            out += line.text;
-            out += EndAfter(line, s.nl);
-            out += key + '=' + value;
-            out += line.end;
-        } else {
-            out += line.text;
-            out += line.end;
-        }
-        return true;
-    });
-    if (s.hit == kNone && insertAt == kNone) {
-        if (s.lastHasNoEnd) out += EndAfter(s.last, s.nl);
-        out += '[' + section + ']';
-        out += s.nl;
-        out += key + '=' + value;
-        out += s.nl;
-    }
-    return out;
 }
 
 bool FolderAccepts(const std::string& folder) {
@@ -548,12 +309,12 @@ std::string Ini_Read(const std::string& section, const std::string& key) {
         EndProgram(kExitOnMessage);
     }
     if (r != LoadResult::Loaded) return {};
-    const std::optional<std::string_view> value = FindValue(text, section, key);
+    const std::optional<std::string_view> value = IniText_Find(text, section, key);
     return value ? std::string(*value) : std::string();
 }
 
 void Ini_Write(const std::string& section, const std::string& key, const std::string& value) {
-    if (!Storable(section, key, value)) return;
+    if (!IniText_Storable(section, key, value)) return;
     const std::string path = Resolved(Ini_Path());
     const std::string dir = FolderOf(path);
     struct stat dirInfo {};
@@ -579,7 +340,7 @@ void Ini_Write(const std::string& section, const std::string& key, const std::st
     }
     if (r == LoadResult::Failed || r == LoadResult::Unreachable)
         return; // never replace a file we could not read
-    std::string text = Rewrite(old, section, key, value);
+    std::string text = IniText_Set(old, section, key, value);
     // A file the next read would refuse must not be written.
     if (text.size() > static_cast<size_t>(kMaxFileBytes)) return;
     if (!created && text == old) return;

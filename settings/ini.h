@@ -1,5 +1,5 @@
 // The settings file "quillaro.ini": sections and keys matched without regard
-// to case, values returned exactly.
+// to case, values returned exactly (the text format: settings/ini_text.h).
 #pragma once
 
 #include <cstddef>

@@ -12,6 +12,7 @@
 
 #include "platform/headless.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/settings/ini_cases.h"
 
 namespace fs = std::filesystem;
 
@@ -81,55 +82,9 @@ TEST_F(IniTest, NamesMatchWithoutCaseValuesComeBackExactly) {
     EXPECT_EQ(Ini_Read("General", "lastdi"), "");
 }
 
-// Hand-edited files: each row is a whole file and one lookup in it.
+// Hand-edited files (the rows are in ini_cases.h).
 TEST_F(IniTest, ReadsHandEditedFiles) {
-    struct Row {
-        const char* what;
-        std::string file;
-        const char *section, *key;
-        std::string expected;
-    };
-    const Row rows[] = {
-        {"plain", "[Video]\npalette=lcd\n", "Video", "palette", "lcd"},
-        {"CR LF line ends", "[Video]\r\nmasks=on\r\npalette=lcd\r\n", "Video", "masks", "on"},
-        {"byte-order mark", "\xEF\xBB\xBF[Video]\nmasks=on\n", "Video", "masks", "on"},
-        {"blank lines and comments",
-         "\n; options\n# more\n[Video]\n\n  ; palette=red\n#palette=bw\npalette=lcd\n", "Video",
-         "palette", "lcd"},
-        {"lines without =", "[Video]\nnonsense here\npalette\npalette=lcd\n", "Video", "palette",
-         "lcd"},
-        {"first duplicate wins", "[Video]\npalette=lcd\npalette=red\n", "Video", "palette", "lcd"},
-        {"duplicate section, key in the second", "[Video]\nmasks=on\n[Video]\npalette=bw\n",
-         "Video", "palette", "bw"},
-        {"blanks around key and =", "[Video]\n  palette \t=  lcd\n", "Video", "palette", "lcd"},
-        {"blanks after the value stay", "[Video]\nmasks=on  \n", "Video", "masks", "on  "},
-        {"= and ; inside the value", "[General]\nlastdir=/a=b;c #d\n", "General", "lastdir",
-         "/a=b;c #d"},
-        {"empty value", "[Video]\nmasks=\n", "Video", "masks", ""},
-        {"last line without line end", "[Video]\nmasks=on", "Video", "masks", "on"},
-        {"blanks inside brackets", "[ Video ]\nmasks=on\n", "Video", "masks", "on"},
-        {"text after the bracket", "[Video] ; display\nmasks=on\n", "Video", "masks", "on"},
-        {"unclosed section line", "[General]\nmasks=off\n[Video\nmasks=on\n", "Video", "masks",
-         "on"},
-        {"unclosed section hides the keys from the one before",
-         "[General]\nlastdir=/a/\n[Video\nmasks=on\n", "General", "masks", ""},
-        {"keys before any section belong to none", "masks=on\n[Video]\n", "Video", "masks", ""},
-        {"key of another section", "[General]\nmasks=on\n[Video]\n", "Video", "masks", ""},
-        {"key is a prefix", "[Video]\nmask=on\n", "Video", "masks", ""},
-        {"lone CR inside a line is text", "[Video]\nmasks=o\rn\n", "Video", "masks", "o\rn"},
-        {"binary junk around the entry",
-         std::string("\x00\xFF\x01[\x00\n\xFE=\xFF\n[Video]\npalette=lcd\n\x00\x00", 32), "Video",
-         "palette", "lcd"},
-        {"zero byte inside the value",
-         std::string("[Video]\npalette=l\x00"
-                     "d\n",
-                     20),
-         "Video", "palette",
-         std::string("l\x00"
-                     "d",
-                     3)},
-    };
-    for (const Row& r : rows) {
+    for (const ini_cases::Read& r : ini_cases::Reads()) {
         Put(r.file);
         EXPECT_EQ(Ini_Read(r.section, r.key), r.expected) << r.what;
     }
@@ -148,45 +103,7 @@ TEST_F(IniTest, LongValuesComeBackWhole) {
 
 // A write changes one line or adds one; everything else keeps its bytes.
 TEST_F(IniTest, WritesKeepEverythingElse) {
-    struct Row {
-        const char* what;
-        std::string before;
-        const char *section, *key, *value;
-        std::string after;
-    };
-    const Row rows[] = {
-        {"replace in place", "[General]\nlastdir=/a/\nFrameskip=3\n[Video]\npalette=red\n",
-         "General", "Frameskip", "4",
-         "[General]\nlastdir=/a/\nFrameskip=4\n[Video]\npalette=red\n"},
-        {"replace keeps the key's spelling, spacing and CR LF",
-         "[Video]\r\n  Palette = red\r\nmasks=on\r\n", "video", "palette", "lcd",
-         "[Video]\r\n  Palette = lcd\r\nmasks=on\r\n"},
-        {"only the first of duplicates is replaced", "[Video]\npalette=red\npalette=bw\n", "Video",
-         "palette", "lcd", "[Video]\npalette=lcd\npalette=bw\n"},
-        {"new key after the section's last entry, before its trailing comment",
-         "[General]\nlastdir=/a/\n\n; video\n[Video]\nmasks=on\n", "General", "Frameskip", "2",
-         "[General]\nlastdir=/a/\nFrameskip=2\n\n; video\n[Video]\nmasks=on\n"},
-        {"new key in an empty section", "[Video]\n[General]\nlastdir=/a/\n", "Video", "doubleb",
-         "1", "[Video]\ndoubleb=1\n[General]\nlastdir=/a/\n"},
-        {"new key in the first of duplicate sections",
-         "[Video]\nmasks=on\n[General]\n[Video]\ndoubleb=1\n", "Video", "palette", "lcd",
-         "[Video]\nmasks=on\npalette=lcd\n[General]\n[Video]\ndoubleb=1\n"},
-        {"new key takes the file's CR LF", "[Video]\r\nmasks=on\r\n", "Video", "doubleb", "0",
-         "[Video]\r\nmasks=on\r\ndoubleb=0\r\n"},
-        {"new section at the end", "; mine\n[General]\nlastdir=/a/\n", "Video", "palette", "bw",
-         "; mine\n[General]\nlastdir=/a/\n[Video]\npalette=bw\n"},
-        {"new section after a last line without line end", "[General]\nlastdir=/a/", "Video",
-         "masks", "on", "[General]\nlastdir=/a/\n[Video]\nmasks=on\n"},
-        {"new key after a last line without line end", "[General]\nlastdir=/a/", "General",
-         "Frameskip", "1", "[General]\nlastdir=/a/\nFrameskip=1"},
-        {"byte-order mark kept", "\xEF\xBB\xBF[Video]\nmasks=on\n", "Video", "masks", "off",
-         "\xEF\xBB\xBF[Video]\nmasks=off\n"},
-        {"empty file", "", "Video", "palette", "lcd", "[Video]\npalette=lcd\n"},
-        {"unclosed section line takes the key", "[Video\nmasks=on\n", "Video", "masks", "off",
-         "[Video\nmasks=off\n"},
-        {"empty value", "[Video]\nmasks=on\n", "Video", "masks", "", "[Video]\nmasks=\n"},
-    };
-    for (const Row& r : rows) {
+    for (const ini_cases::Write& r : ini_cases::Writes()) {
         Put(r.before);
         Ini_Write(r.section, r.key, r.value);
         EXPECT_EQ(Get(), r.after) << r.what;
@@ -199,20 +116,7 @@ TEST_F(IniTest, WritesKeepEverythingElse) {
 // failed write is.
 TEST_F(IniTest, WritesThatWouldBreakTheFileAreIgnored) {
     const std::string before = "[General]\nlastdir=/a/\n";
-    struct Row {
-        const char *section, *key, *value;
-    };
-    const Row rows[] = {
-        {"General", "lastdir", "/a/\n[Video]"},
-        {"General", "lastdir", "/a/\r"},
-        {"Gen]eral", "lastdir", "/b/"},
-        {"General", "last=dir", "/b/"},
-        {"General", "", "/b/"},
-        {"General\n", "lastdir", "/b/"},
-        {"General", ";lastdir", "/b/"},
-        {"General", "[lastdir", "/b/"},
-    };
-    for (const Row& r : rows) {
+    for (const ini_cases::Refused& r : ini_cases::RefusedWrites()) {
         Put(before);
         Ini_Write(r.section, r.key, r.value);
         EXPECT_EQ(Get(), before) << r.section << "/" << r.key << "=" << r.value;
@@ -301,17 +205,11 @@ TEST_F(IniTest, FileWithoutReadPermissionEndsTheProgram) {
 // Files pieced together from the characters that matter to the format: a
 // write must read back, and must change no other key's answer.
 TEST_F(IniTest, WriteOnAnyFileChangesOnlyItsKey) {
-    const std::string pieces[] = {
-        "[",     "]", "=",    "\n",      "\r\n",         " ",
-        "\t",    ";", "#",    "Video",   "video",        "palette",
-        "masks", "x", "\xFF", "General", "\xEF\xBB\xBF", std::string(1, '\0')};
-    const char* sections[] = {"Video", "General", "x"};
-    const char* keys[] = {"palette", "Masks", "x"};
+    const auto& sections = ini_cases::kPiecedSections;
+    const auto& keys = ini_cases::kPiecedKeys;
     std::mt19937 rng(7);
     for (int round = 0; round < 200; ++round) {
-        std::string file;
-        for (int n = static_cast<int>(rng() % 40); n > 0; --n)
-            file += pieces[rng() % 18];
+        const std::string file = ini_cases::PiecedText(rng);
         Put(file);
         std::string before[3][3];
         for (int s = 0; s < 3; ++s)
