@@ -110,7 +110,10 @@ void MainWindowView::BuildMenus() {
     AddEntry(video, e.Menu_Video_Dirty);
     AddEntry(video, e.Menu_Video_RealSpeed);
     // Also the window's own, so that F12 works while the menu bar is hidden.
-    addAction(AddEntry(video, e.Menu_Video_Screenshot));
+    // One picture per press: a held key does not fill the folder.
+    QAction* screenshot = AddEntry(video, e.Menu_Video_Screenshot);
+    screenshot->setAutoRepeat(false);
+    addAction(screenshot);
 
     QMenu* help = AddMenu(bar, e.menu_help);
     AddEntry(help, e.menu_help_disabled);

@@ -396,6 +396,9 @@ TEST_F(MainWindowTest, F12SavesTheShownPicture) {
     const std::string shots = folder.path().toStdString() + "/Pictures/Quillaro";
 
     Press(Qt::Key_F12);
+    // Held down: the key repeats, and takes no more pictures.
+    for (int i = 0; i < 3; ++i)
+        Key(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier, {}, true);
     ASSERT_TRUE(fs::is_directory(shots));
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(shots))
