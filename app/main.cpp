@@ -45,15 +45,31 @@ std::vector<HeldMessage>& Held() {
     return held;
 }
 
+// The command line, for naming what was asked for when nothing opens.
+std::vector<std::string> arguments;
+
+// What the user asked the window system for: the -platform and -display
+// options when any is given (they win over the environment), else the
+// environment's DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM.
+std::string WhatWasAskedFor() {
+    std::string named;
+    const auto add = [&named](const std::string& what) {
+        named += (named.empty() ? "" : ", ") + what;
+    };
+    for (size_t i = 0; i + 1 < arguments.size(); ++i)
+        for (const char* option : {"-platform", "--platform", "-display", "--display"})
+            if (arguments[i] == option) add(arguments[i] + " " + arguments[i + 1]);
+    if (!named.empty()) return named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) add(std::string(name) + "=" + value);
+    }
+    return named.empty() ? "the platform asked for" : named;
+}
+
 void WhileConnecting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        std::string named;
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-            const char* value = std::getenv(name);
-            if (!value || !*value) continue;
-            named += std::string(named.empty() ? "" : ", ") + name + "=" + value;
-        }
-        if (named.empty()) named = "the platform asked for";
+        const std::string named = WhatWasAskedFor();
         std::fprintf(stderr, "quillaro: a graphical display is needed (none could be opened: %s)\n",
                      named.c_str());
         std::_Exit(kExitNoDisplay);
@@ -91,6 +107,7 @@ int main(int argc, char** argv) {
         return kExitNoDisplay;
     }
 
+    arguments.assign(argv, argv + argc);
     passOn = qInstallMessageHandler(WhileConnecting);
     QApplication app(argc, argv);
     Connected();

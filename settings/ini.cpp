@@ -240,15 +240,18 @@ std::string Resolved(const std::string& path) {
     return p;
 }
 
-// Said once (per folder) when the user's settings folder cannot be entered.
-void SayUnreachable(const std::string& path) {
+// Said once (per folder) when the user's settings folder cannot be entered,
+// with what the program starts on instead: the file beside the program when
+// one was read (`startsOn`), else the defaults.
+void SayUnreachable(const std::string& path, const std::string& startsOn) {
     static std::string saidFor;
     if (saidFor == path) return;
     saidFor = path;
+    const std::string what = startsOn.empty() ? "the defaults" : "the settings in " + startsOn;
     std::fprintf(stderr,
-                 "quillaro: cannot enter the settings folder %s; starting on the defaults, "
+                 "quillaro: cannot enter the settings folder %s; starting on %s, "
                  "options will not be saved\n",
-                 FolderOf(path).c_str());
+                 FolderOf(path).c_str(), what.c_str());
 }
 
 // The file beside the program, which an installed program reads while the
@@ -263,13 +266,13 @@ std::string BesidePath() {
 LoadResult LoadSettings(std::string& text) {
     const std::string path = Ini_Path();
     LoadResult r = LoadFile(path, text);
-    if (r == LoadResult::Unreachable) SayUnreachable(path);
     if (r == LoadResult::Missing || r == LoadResult::Unreachable) {
         const std::string beside = BesidePath();
-        if (!beside.empty()) {
-            const LoadResult b = LoadFile(beside, text);
-            if (b == LoadResult::Loaded || b == LoadResult::Failed) return b;
-        }
+        const LoadResult b = beside.empty() ? LoadResult::Missing : LoadFile(beside, text);
+        // A file beside that cannot be read ends the program on its message.
+        if (r == LoadResult::Unreachable && b != LoadResult::Failed)
+            SayUnreachable(path, b == LoadResult::Loaded ? beside : std::string());
+        if (b == LoadResult::Loaded || b == LoadResult::Failed) return b;
         return LoadResult::Missing;
     }
     return r;

@@ -495,6 +495,35 @@ TEST(NoDisplay, DesktopProgramSaysWhatItNeeds) {
         EXPECT_NE(r.output.find("graphical display"), std::string::npos) << r.output;
     }
 }
+
+// The line names what was asked for: a -display or -platform given on the
+// command line wins over the environment, which then is not blamed.
+TEST(NoDisplay, DesktopProgramNamesWhatWasAskedFor) {
+    ScratchFolder scratch("no-display-named");
+    const std::string env = "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=" +
+                            ShellQuoted("unix:" + scratch.Path() + "/from-env") + " ";
+    const std::string asked = "unix:" + scratch.Path() + "/asked";
+    struct Row {
+        std::string args;
+        std::string named;
+    };
+    const Row rows[] = {
+        {"", "DISPLAY=unix:" + scratch.Path() + "/from-env"},
+        {"-display " + ShellQuoted(asked), "-display " + asked},
+        {"--display " + ShellQuoted(asked), "--display " + asked},
+        {"-platform bogus", "-platform bogus"},
+        {"-platform xcb -display " + ShellQuoted(asked), "-platform xcb, -display " + asked},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.args);
+        const ProcessResult p = RunProcess(env + ShellQuoted(QUILLARO_DESKTOP) + " " + r.args);
+        EXPECT_EQ(p.status, 1) << p.output;
+        EXPECT_EQ(LastLine(p.output), "quillaro: a graphical display is needed (none could be "
+                                      "opened: " +
+                                          r.named + ")")
+            << p.output;
+    }
+}
 #endif
 
 } // namespace

@@ -625,14 +625,16 @@ TEST_F(Session, SettingsFileBesideAReadOnlyProgram) {
     Ini_FolderWritable = saved;
 }
 
-// A user's settings folder that cannot be entered: the program starts on its
-// defaults and says so once; writes are dropped. A settings file that exists
-// and cannot be read still ends the program on its message.
+// A user's settings folder that cannot be entered: the program starts on the
+// file beside it, or on its defaults when there is none, and says once which
+// it starts on; writes are dropped. A settings file that exists and cannot be
+// read still ends the program on its message.
 TEST_F(Session, SettingsFolderThatCannotBeEntered) {
     struct Row {
         const char* what;
         std::function<bool(const fs::path& xdg)> make; // false: skip the row
         bool ends;
+        bool besideFile = false; // a quillaro.ini with Frameskip=4 beside the program
     };
     const Row rows[] = {
         {"a link to itself",
@@ -649,6 +651,12 @@ TEST_F(Session, SettingsFolderThatCannotBeEntered) {
              return access((xdg / "quillaro").c_str(), X_OK) != 0;
          },
          false},
+        {"a link to itself, a file beside the program",
+         [](const fs::path& xdg) {
+             fs::create_symlink(xdg.filename(), xdg);
+             return true;
+         },
+         false, true},
         {"a settings file that is a folder",
          [](const fs::path& xdg) {
              fs::create_directories(xdg / "quillaro/quillaro.ini");
@@ -663,6 +671,9 @@ TEST_F(Session, SettingsFolderThatCannotBeEntered) {
         SCOPED_TRACE(r.what);
         const fs::path xdg = root / ("xdg" + std::to_string(i++));
         ScopedEnv x("XDG_CONFIG_HOME", xdg.string());
+        const fs::path beside = prog / "quillaro.ini";
+        fs::remove(beside);
+        if (r.besideFile) std::ofstream(beside) << "[General]\nFrameskip=4\n";
         if (!r.make(xdg)) {
             std::cout << "  (" << r.what << ": skipped, this user enters any folder)\n";
             continue;
@@ -686,10 +697,13 @@ TEST_F(Session, SettingsFolderThatCannotBeEntered) {
             continue;
         }
         EXPECT_TRUE(backend.messages.empty());
-        EXPECT_EQ(FrameSkip, 2) << "the defaults, then two presses";
+        EXPECT_EQ(FrameSkip, r.besideFile ? 6 : 2) << "what it starts on, then two presses";
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_NE(said.find("settings folder"), std::string::npos) << said;
-        EXPECT_EQ(Ini_Read("General", "frameskip"), "");
+        const std::string startsOn = r.besideFile ? "starting on the settings in " + beside.string()
+                                                  : std::string("starting on the defaults");
+        EXPECT_NE(said.find(startsOn + ","), std::string::npos) << said;
+        EXPECT_EQ(Ini_Read("General", "frameskip"), r.besideFile ? "4" : "");
         std::error_code ec;
         fs::permissions(xdg, fs::perms::owner_all, ec);
     }
