@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/system.h"
@@ -51,6 +53,32 @@ TEST(InstallLayout, ShippedFilesBesideTheProgramOrInTheDataFolder) {
               fs::weakly_canonical(prefix / "share/quillaro/roms"));
     SetBackend(nullptr);
     fs::remove_all(prefix);
+}
+
+// A fresh machine has none of the folders of the machine the project is built
+// on: no file of the sources names the folder the source tree sits in (its
+// build trees and the version control's files aside). The parent of the
+// sources stands for such a path, whatever machine runs the test.
+TEST(InstallLayout, SourcesNameNoFolderOfThisMachine) {
+    const fs::path sources = fs::canonical(QUILLARO_SOURCE_DIR);
+    const std::string parent = sources.parent_path().string();
+    if (parent.size() < 2) GTEST_SKIP() << "the sources sit in the root folder";
+    const std::string needle = parent + "/";
+    std::vector<std::string> naming;
+    for (auto it = fs::recursive_directory_iterator(sources); it != fs::end(it); ++it) {
+        const fs::path& path = it->path();
+        if (path.filename() == ".git" ||
+            (it->is_directory() && fs::exists(path / "CMakeCache.txt"))) {
+            if (it->is_directory()) it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file() || it->file_size() > (1u << 20)) continue;
+        std::ifstream in(path, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        if (text.find(needle) != std::string::npos)
+            naming.push_back(fs::relative(path, sources).string());
+    }
+    EXPECT_TRUE(naming.empty()) << "files naming " << needle << ": " << ::testing::PrintToString(naming);
 }
 
 } // namespace
