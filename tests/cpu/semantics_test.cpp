@@ -1,4 +1,6 @@
 // What each group of instructions does to registers, flags and memory.
+#include <utility>
+
 #include "tests/cpu/flat_bus.h"
 
 namespace {
@@ -307,8 +309,11 @@ TEST_F(SemanticsTest, PullStatusLoadsAllSevenFlags) {
     Place(0x01FE, {0xFF, 0x20});
     CPU_S = 0xFD;
     Step();
-    for (int16_t f : {Flag_N, Flag_V, Flag_B, Flag_D, Flag_I, Flag_Z, Flag_C})
-        EXPECT_FLAG_EQ(f, S);
+    const std::pair<const char*, int16_t> flags[] = {
+        {"Flag_N", Flag_N}, {"Flag_V", Flag_V}, {"Flag_B", Flag_B}, {"Flag_D", Flag_D},
+        {"Flag_I", Flag_I}, {"Flag_Z", Flag_Z}, {"Flag_C", Flag_C}};
+    for (const auto& [name, f] : flags)
+        EXPECT_FLAG_EQ(f, S) << name;
     Step();
     EXPECT_STATUS_EQ(Flags(), 0x00);
     EXPECT_HEX_EQ(CPU_S, 0xFF);
