@@ -1,5 +1,7 @@
 #include "cartridge/mapping.h"
 
+#include <zlib.h>
+
 #include "cartridge/ines.h"
 #include "cpu/cpu.h"
 #include "ppu/io.h"
@@ -22,6 +24,9 @@ void Place(int16_t* dest, int64_t from, int count) {
 
 } // namespace
 
+uint32_t ROM_PlacedChecksum = 0;
+std::string ROM_PlacedName;
+
 bool ROM_MapperSupported() {
     return ROM_Mapper == 0 || ROM_Mapper == 3 || ROM_Mapper == 64 || ROM_Mapper == 65;
 }
@@ -43,4 +48,9 @@ void ROM_PlaceBanks() {
     // Only the last 8 KB of character data is placed: the second of two banks.
     if (ROM_Header.CHRCount == 1 || ROM_Header.CHRCount == 2)
         Place(&PPU_Memory[0x0000], int64_t{ROM_ImageBytes} - kCHRBank, kCHRBank);
+
+    ROM_PlacedChecksum = static_cast<uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), ROM_Image.data(), static_cast<uInt>(ROM_Image.size())));
+    const std::string& opened = ROM_OpenPath.empty() ? ROM_FileName : ROM_OpenPath;
+    ROM_PlacedName = opened.substr(opened.rfind('/') + 1);
 }

@@ -2,6 +2,9 @@
 // whether to place them, and what the window shows, is frontend/loadrom.h.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 // The mappers this release runs: 0, 3, 64 and 65, none with bank switching.
 bool ROM_MapperSupported();
 // Without bank switching only one or two program banks can be placed. Any
@@ -11,5 +14,12 @@ bool ROM_MapperSupported();
 bool ROM_ProgramPlaceable();
 // Copies the program banks into CPU_Memory (one bank mirrored into both
 // halves, two filling the window) and the last 8 KB of character data into
-// PPU_Memory. Touches nothing else.
+// PPU_Memory, and records which image it placed (below). Touches nothing
+// else.
 void ROM_PlaceBanks();
+
+// The cartridge placed last, for the states saved from it: the CRC-32 of its
+// image (program then character data) and its file name as it was opened.
+// Set by ROM_PlaceBanks.
+extern uint32_t ROM_PlacedChecksum;
+extern std::string ROM_PlacedName;

@@ -72,6 +72,7 @@ enum class Step : uint8_t {
     CpuRun,        // normal run: CPU_Run(Remaining), the rest of the band
     BandPump,      // the band's PumpEvents
     ScanAdvance,   // scan line + 8: vertical blank, NMI, the frame's end and its picture
+    BetweenFrames, // after the advance to scan line 0: the between-frames hook
     BandTail,      // the sprite-0 flag, the play icon and the stop test
     DebugShow,     // debug run, before an instruction: the display
     DebugWait,     // the wait: one pass of its switch
@@ -103,6 +104,11 @@ bool inCpuRun = false;
 bool cpuRunBiased = false;
 int depth = 0;
 void (*bandObserver)(int) = nullptr;
+void (*betweenFramesHook)() = nullptr;
+// The record that runs, while RunRecord runs it, and whether it stands
+// between frames.
+LoopRecord* runningRecord = nullptr;
+bool betweenFrames = false;
 
 void Push(const LoopRecord& record) {
     if (records.capacity() == 0) records.reserve(16);
@@ -157,11 +163,23 @@ bool RunCpu(int16_t target, int16_t& left) {
 
 enum class Outcome { Ended, Interrupted };
 
+// True when the hook started a loop, which then runs first.
+bool RunBetweenFramesHook() {
+    betweenFrames = true;
+    betweenFramesHook();
+    betweenFrames = false;
+    return startedDuringRun;
+}
+
 // Runs a record from its step until it ends or a nested start is pending.
 Outcome RunRecord(LoopRecord& r) {
     for (;;) {
         switch (r.At) {
         case Step::Begin:
+            r.At = Step::BandStart;
+            if (betweenFramesHook && RunBetweenFramesHook()) return Outcome::Interrupted;
+            break;
+
         case Step::BandStart:
             // DebugOn is tested as the band begins.
             if (DebugOn) {
@@ -194,13 +212,17 @@ Outcome RunRecord(LoopRecord& r) {
         case Step::ScanAdvance:
             r.ScanLine = static_cast<int16_t>(r.ScanLine + 8);
             if (r.ScanLine == 256) r.ScanLine = 0;
-            if (bandObserver) bandObserver(r.ScanLine);
+            if (bandObserver) {
+                betweenFrames = r.ScanLine == 0;
+                bandObserver(r.ScanLine);
+                betweenFrames = false;
+            }
             if (r.ScanLine == 232) {
                 // Vertical blank begins; the sprite-0 flag is kept, bits 0 to 5 cleared.
                 PPU_Status = static_cast<uint8_t>((PPU_Status & kStatusSprite0) | kStatusVBlank);
                 if (PPU_Ctrl1 & kCtrl1Nmi) CPU_NMI();
             }
-            r.At = Step::BandTail;
+            r.At = r.ScanLine == 0 ? Step::BetweenFrames : Step::BandTail;
             if (r.ScanLine == 8) {
                 ++FrameLoop_FramesEnded;
                 PPU_Status = static_cast<uint8_t>(PPU_Status & ~kStatusVBlank);
@@ -222,6 +244,11 @@ Outcome RunRecord(LoopRecord& r) {
                     if (startedDuringRun) return Outcome::Interrupted;
                 }
             }
+            break;
+
+        case Step::BetweenFrames:
+            r.At = Step::BandTail;
+            if (betweenFramesHook && RunBetweenFramesHook()) return Outcome::Interrupted;
             break;
 
         case Step::BandTail:
@@ -297,6 +324,8 @@ void Drive() {
             startedDuringRun = false;
             inCpuRun = false;
             cpuRunBiased = false;
+            runningRecord = nullptr;
+            betweenFrames = false;
         }
     } reset;
 
@@ -314,7 +343,10 @@ void Drive() {
         records[running].Record.At = Step::Running;
         startedDuringRun = false;
 
-        if (RunRecord(current) == Outcome::Ended) {
+        runningRecord = &current;
+        const Outcome outcome = RunRecord(current);
+        runningRecord = nullptr;
+        if (outcome == Outcome::Ended) {
             // Nothing was pushed since it last resumed, so it is the top.
             records.pop_back();
             --depth;
@@ -359,4 +391,24 @@ bool FrameLoop_StartPending() {
 
 int FrameLoop_StoredRecords() {
     return static_cast<int>(records.size());
+}
+
+void FrameLoop_SetBetweenFramesHook(void (*hook)()) {
+    betweenFramesHook = hook;
+}
+
+bool FrameLoop_BetweenFrames() {
+    return runningRecord != nullptr && betweenFrames;
+}
+
+FramePosition FrameLoop_Position() {
+    if (!FrameLoop_BetweenFrames()) return {};
+    return {runningRecord->FrameCount, runningRecord->CycleCarry, runningRecord->Debug.DebugBudget};
+}
+
+void FrameLoop_SetPosition(const FramePosition& position) {
+    if (!FrameLoop_BetweenFrames()) return;
+    runningRecord->FrameCount = position.FrameCount;
+    runningRecord->CycleCarry = position.CycleCarry;
+    runningRecord->Debug.DebugBudget = position.DebugBudget;
 }

@@ -29,3 +29,30 @@ bool FrameLoop_StartPending();
 // Loop records held in memory: identical suspended loops share one record, so
 // this stays small however deep the nesting.
 int FrameLoop_StoredRecords();
+
+// ---- Between frames ------------------------------------------------------------
+// A point between two frames of a running loop: when a loop begins, before
+// its first band, and at the end of every band that reaches scan line 0,
+// after the band observer. Nothing of the machine changes from there until
+// the next band runs, so the machine can be taken or replaced whole there.
+//
+// The hook runs at each such point (nullptr removes it). It may show message
+// boxes; a loop it starts runs first, as one started in an event pump does.
+void FrameLoop_SetBetweenFramesHook(void (*hook)());
+
+// What the running loop carries from one frame to the next. At a point
+// between frames its scan line is 0, so that is not kept.
+struct FramePosition {
+    int16_t FrameCount = 0;  // frames since the last shown one
+    int16_t CycleCarry = 0;  // the processor's overshoot of the last band
+    int32_t DebugBudget = 0; // the debug run's carry
+    bool operator==(const FramePosition&) const = default;
+};
+// True while a loop runs and stands between frames: inside the hook, or
+// inside the band observer at scan line 0.
+bool FrameLoop_BetweenFrames();
+// The running loop's position between frames; a loop that is not running
+// starts again from the start (all 0) when it is entered.
+FramePosition FrameLoop_Position();
+// Sets the running loop's position; only between frames, ignored elsewhere.
+void FrameLoop_SetPosition(const FramePosition& position);

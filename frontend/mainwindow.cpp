@@ -14,6 +14,7 @@
 #include "frontend/pacer.h"
 #include "frontend/screenshot.h"
 #include "frontend/state.h"
+#include "frontend/statecommands.h"
 #include "platform/system.h"
 #include "ppu/render.h"
 #include "frontend/helpwindows.h"
@@ -191,6 +192,7 @@ void Menu_File_Exit_Click() {
 void Menu_Emu_Start_Click() {
     if (RomReady) {
         ShowStatusIcon(Emu.imgload);
+        SaveState_EnableEntries();
         Emu_FrameLoop();
     } else {
         MsgBox("An Error Ocured while trying to process this ROM", "Quillaro ",

@@ -22,6 +22,18 @@ struct EmuWindow : Window {
     MenuEntry Menu_Emu_Pause{"Pause", false, false};
     MenuEntry Menu_Emu_Reset{"&Reset", false};
     MenuEntry Menu_Emu_Debugg{"&Debugger", false};
+    // Added after the design's entries: save states, enabled once a
+    // cartridge is placed; the slot entries form the "State Slot" submenu
+    // and are checked one at a time.
+    MenuEntry Menu_Emu_SaveState{"Save State", false, false, true, "F5"};
+    MenuEntry Menu_Emu_LoadState{"Load State", false, false, true, "F7"};
+    MenuEntry Menu_Emu_StateSlot{"State Slot", false};
+    MenuEntry Menu_Emu_Slot[9] = {
+        {"Slot 1", false, true, true, "1"},  {"Slot 2", false, false, true, "2"},
+        {"Slot 3", false, false, true, "3"}, {"Slot 4", false, false, true, "4"},
+        {"Slot 5", false, false, true, "5"}, {"Slot 6", false, false, true, "6"},
+        {"Slot 7", false, false, true, "7"}, {"Slot 8", false, false, true, "8"},
+        {"Slot 9", false, false, true, "9"}};
     // "&Video"
     MenuEntry Menu_Video{"&Video"};
     MenuEntry menu_pal_select{"Pallete", true, false, false};
@@ -57,6 +69,10 @@ struct EmuWindow : Window {
     Label Label5{""};
     Label Label4{"    Palette : ", false};
     Label lblpal{" wpal", false};
+
+    // Added: a short note over the screen ("State 3 saved"), hidden again
+    // after kNoteMilliseconds by the backend (SaveState_NoteExpired).
+    Label lblnote{"", false};
 
     // Status icons: exactly one is shown at a time.
     Picture imgload, imgstop, imgpause, imgplay;

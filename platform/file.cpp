@@ -1,11 +1,13 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 bool RawFile::Open(const std::string& path) {
     Close();
@@ -78,4 +80,66 @@ mode_t CurrentUmask() {
     const mode_t mask = umask(022);
     umask(mask);
     return mask;
+}
+
+bool File_WriteAllAndSync(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return fsync(fd) == 0;
+}
+
+bool File_ReplaceAtomically(const std::string& path, const std::string& tempMark,
+                            const char* data, size_t size, mode_t mode, FileWriter writer) {
+    std::string temp = path + tempMark + "XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, mode) == 0 && writer(fd, data, size);
+    int saved = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        errno = saved;
+        return false;
+    }
+    // Makes the rename itself durable; a failure here changes nothing done.
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return true;
+}
+
+bool File_MakeFolders(const std::string& folder) {
+    size_t at = 0;
+    do {
+        at = folder.find('/', at + 1);
+        const std::string part = folder.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    } while (at != std::string::npos);
+    struct stat st {};
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string File_HomeFolder() {
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/') return h;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        return pw->pw_dir;
+    return {};
 }

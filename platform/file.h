@@ -36,6 +36,29 @@ class RawFile {
     timespec modified_{};
 };
 
+// ---- Writing a file so that a failure never costs the old one ----------------
+
+// Writes all of data to fd and syncs it; false on any failure.
+bool File_WriteAllAndSync(int fd, const char* data, size_t size);
+using FileWriter = bool (*)(int fd, const char* data, size_t size);
+
+// Replaces the regular file at path (or creates it) whole: the data goes into
+// a temporary file path + tempMark + six random characters beside it, which
+// is synced and renamed over path; the folder is synced after. On failure
+// only the temporary file is removed, so path keeps what it held, and errno
+// tells why. mode is the new file's permission bits.
+bool File_ReplaceAtomically(const std::string& path, const std::string& tempMark,
+                            const char* data, size_t size, mode_t mode,
+                            FileWriter writer = File_WriteAllAndSync);
+
+// Creates the folder and any missing parents, for the user only (0700, as
+// the desktop's folder conventions ask). False when it is still missing.
+bool File_MakeFolders(const std::string& folder);
+
+// The user's home folder: $HOME when absolute, else the password database's;
+// empty when neither gives one.
+std::string File_HomeFolder();
+
 // The process's file-creation mask, for giving a new file the mode that
 // open() would have given it.
 mode_t CurrentUmask();

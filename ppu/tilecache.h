@@ -17,3 +17,17 @@ extern Surface Pat[16];
 void PPU_ClearTileCache();
 
 void PPU_BuildTileCache();
+
+// What the cache was last drawn from: the pattern tables and the eight
+// palette entries as they were at the last rebuild (later writes reach the
+// cache only at the next rebuild), or nothing since the last clear. Kept so
+// that a saved machine can have its cache drawn again exactly.
+struct TileCacheSource {
+    bool Drawn = false; // false: all sixteen surfaces plain grey
+    uint8_t Patterns[0x2000] = {};
+    uint8_t Palette[8] = {}; // $3F00-$3F03, then $3F10-$3F13
+};
+extern TileCacheSource PPU_TileCacheSource;
+// Makes the cache what `source` draws, without running window events: grey
+// when it was never drawn, else the eight surfaces drawn from it.
+void PPU_DrawTileCache(const TileCacheSource& source);

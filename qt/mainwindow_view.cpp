@@ -10,12 +10,15 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #include "frontend/display.h"
 #include "frontend/joypad_sources.h"
+#include "frontend/statecommands.h"
 #include "qt/icons.h"
 #include "qt/keys.h"
 #include "qt/qt_backend.h"
@@ -54,6 +57,23 @@ QLabel* StatusLabel(QWidget* parent, Label& model, int x, int width, const QFont
 }
 
 } // namespace
+
+NoteView::NoteView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void NoteView::SetText(const QString& text) {
+    text_ = text;
+    update();
+}
+
+void NoteView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.setPen(QColor(0, 255, 0));
+    painter.setFont(font());
+    painter.drawText(rect().adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+}
 
 MainWindowView::MainWindowView(EmuWindow& model) : model_(model) {
     // Fixed border, no maximise button.
@@ -98,6 +118,12 @@ void MainWindowView::BuildMenus() {
     AddEntry(machine, e.Menu_Emu_Pause);
     AddEntry(machine, e.Menu_Emu_Reset);
     AddEntry(machine, e.Menu_Emu_Debugg);
+    AddEntry(machine, e.Menu_Emu_SaveState);
+    AddEntry(machine, e.Menu_Emu_LoadState);
+    QMenu* slotMenu = machine->addMenu(QString());
+    BindMenuEntry(slotMenu->menuAction(), e.Menu_Emu_StateSlot);
+    for (MenuEntry& slot : e.Menu_Emu_Slot)
+        AddEntry(slotMenu, slot);
 
     QMenu* video = AddMenu(bar, e.Menu_Video);
     QMenu* palettes = video->addMenu(QString());
@@ -155,6 +181,26 @@ void MainWindowView::BuildClientArea() {
     StatusLabel(client, e.Label2, 96, 81, font);
     StatusLabel(client, e.Label4, 208, 65, font);
     StatusLabel(client, e.lblpal, 272, 113, font)->setObjectName("lblpal");
+
+    // The save-state note, over the top left corner of the picture; it hides
+    // itself kNoteMilliseconds after it was last shown.
+    auto* note = new NoteView(client);
+    note->setObjectName("lblnote");
+    note->setGeometry(60, 36, 104, 16);
+    note->setFont(font);
+    auto* noteTimer = new QTimer(note);
+    noteTimer->setSingleShot(true);
+    connect(noteTimer, &QTimer::timeout, note, [] { SaveState_NoteExpired(); });
+    auto show = [](NoteView* view, QTimer* timer, const Label& m) {
+        view->SetText(QString::fromStdString(m.Caption()));
+        view->setVisible(m.Visible());
+        if (m.Visible()) timer->start(kNoteMilliseconds);
+    };
+    note->setVisible(e.lblnote.Visible());
+    e.lblnote.OnChange = [show, view = QPointer<NoteView>(note),
+                          timer = QPointer<QTimer>(noteTimer)](Control& c) {
+        if (view && timer) show(view, timer, static_cast<Label&>(c));
+    };
 
     struct Icon {
         Picture& model;

@@ -16,6 +16,21 @@ class QtBackend;
 inline constexpr int kEmuClientWidth = 385;
 inline constexpr int kEmuClientHeight = 312;
 
+// The save-state note ("State 3 saved") over the picture: green text on
+// black, as the status bar shows its texts.
+class NoteView : public QWidget {
+  public:
+    explicit NoteView(QWidget* parent);
+    void SetText(const QString& text);
+    const QString& Text() const { return text_; }
+
+  protected:
+    void paintEvent(QPaintEvent* ev) override;
+
+  private:
+    QString text_;
+};
+
 class MainWindowView : public QMainWindow {
   public:
     explicit MainWindowView(EmuWindow& model);

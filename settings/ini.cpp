@@ -22,7 +22,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,19 +106,6 @@ LoadResult LoadFile(const std::string& path, std::string& out, struct stat* info
     return LoadResult::Loaded;
 }
 
-bool WriteAllAndSync(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return fsync(fd) == 0;
-}
-
 bool FolderAccepts(const std::string& folder) {
     return access(folder.c_str(), W_OK) == 0;
 }
@@ -129,23 +115,8 @@ bool FolderAccepts(const std::string& folder) {
 std::string UserConfigFolder() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/') return xdg;
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
-        home = h;
-    } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
-        home = pw->pw_dir;
-    }
+    const std::string home = File_HomeFolder();
     return home.empty() ? std::string() : home + "/.config";
-}
-
-// Creates the folder and any missing parents, as XDG asks, for the user only.
-void MakeFolders(const std::string& folder) {
-    size_t at = 0;
-    do {
-        at = folder.find('/', at + 1);
-        const std::string part = folder.substr(0, at);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
-    } while (at != std::string::npos);
 }
 
 // The settings folder locked against the other copies of the program for one
@@ -280,7 +251,7 @@ LoadResult LoadSettings(std::string& text) {
 
 } // namespace
 
-IniFileWriter Ini_FileWriter = WriteAllAndSync;
+IniFileWriter Ini_FileWriter = File_WriteAllAndSync;
 IniFolderCheck Ini_FolderWritable = FolderAccepts;
 
 std::string Ini_Path() {
@@ -321,7 +292,7 @@ void Ini_Write(const std::string& section, const std::string& key, const std::st
     const std::string path = Resolved(Ini_Path());
     const std::string dir = FolderOf(path);
     struct stat dirInfo {};
-    if (stat(dir.c_str(), &dirInfo) != 0 && errno == ENOENT) MakeFolders(dir);
+    if (stat(dir.c_str(), &dirInfo) != 0 && errno == ENOENT) File_MakeFolders(dir);
 
     // Another copy's write between our read and our rename would be lost.
     FolderLock lock(dir);
@@ -353,20 +324,6 @@ void Ini_Write(const std::string& section, const std::string& key, const std::st
     // the user made read-only included (root passes access() on those).
     if (!created && (access(path.c_str(), W_OK) != 0 || (mode & 0222) == 0)) return;
 
-    std::string temp = path + std::string(kTempMark) + "XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return;
-    bool ok = fchmod(fd, mode) == 0 && Ini_FileWriter(fd, text.data(), text.size());
-    ok = (close(fd) == 0) && ok;
-    if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return;
-    }
-    // Make the rename itself durable; failure here changes nothing already done.
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
+    File_ReplaceAtomically(path, std::string(kTempMark), text.data(), text.size(), mode,
+                           Ini_FileWriter);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frontend/display.h"
+#include "frontend/statecommands.h"
 #include "platform/system.h"
 #include "platform/png.h"
 #include "tools/runner.h"
@@ -92,6 +93,11 @@ int main(int argc, char** argv) {
         PrintMessage(result.caption, result.text);
         return kExitMessage;
     }
+    if (!result.stateError.empty()) {
+        std::fprintf(stderr, "quillaro-run: %s: the state was not loaded: %s\n",
+                     options.loadState.c_str(), result.stateError.c_str());
+        return kExitMessage;
+    }
 
     // A picture sent to standard output is left alone there, so that it can
     // be piped or saved whole; the status line then goes to standard error.
@@ -105,6 +111,14 @@ int main(int argc, char** argv) {
     if (!options.pngHidden.empty())
         written =
             WriteScreen(options.pngHidden, Pant[1], Pant[1].Width(), Pant[1].Height()) && written;
+
+    if (!options.saveState.empty()) {
+        std::string error;
+        if (!State_WriteFile(options.saveState, result.savedState, error)) {
+            std::fprintf(stderr, "quillaro-run: cannot write the state: %s\n", error.c_str());
+            written = false;
+        }
+    }
 
     std::fprintf(statusTo, "%s\n", Run_StatusLine(result.frames, result.seconds).c_str());
     if (statusTo == stdout) written = StandardOutputWritten() && written;

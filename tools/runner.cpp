@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "cartridge/ines.h"
 #include "frontend/loadrom.h"
@@ -14,7 +15,9 @@
 #include "frontend/frameloop.h"
 #include "frontend/mainwindow.h"
 #include "frontend/pacer.h"
+#include "frontend/savestate.h"
 #include "frontend/state.h"
+#include "frontend/statecommands.h"
 #include "platform/system.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
@@ -22,7 +25,8 @@
 const char* const kRunUsage =
     "Usage: quillaro-run [--frames N] [--frameskip N] [--double-buffer] [--mask]\n"
     "                    [--press FRAME:BUTTONS]... [--png FILE] [--png-hidden FILE]\n"
-    "                    [--real-speed] [--] CARTRIDGE\n"
+    "                    [--real-speed] [--load-state FILE] [--save-state FILE]\n"
+    "                    [--] CARTRIDGE\n"
     "       quillaro-run --version\n"
     "\n"
     "Loads an iNES cartridge image, runs it without a window through the same\n"
@@ -44,6 +48,11 @@ const char* const kRunUsage =
     "                         (512 x 480) to FILE as PNG\n"
     "  --real-speed           run at the console's speed, 60.0988 frames per second,\n"
     "                         instead of as fast as the machine allows\n"
+    "  --load-state FILE      before the first frame, put the machine in the state\n"
+    "                         saved in FILE (by --save-state or the desktop program's\n"
+    "                         Save State) for this same cartridge\n"
+    "  --save-state FILE      after the last frame, save the machine's state to FILE;\n"
+    "                         a run with --load-state FILE goes on from there exactly\n"
     "  -h, --help             show this text\n"
     "  --version              print the version\n"
     "  --                     end of the options: what follows is the cartridge,\n"
@@ -54,8 +63,11 @@ const char* const kRunUsage =
     "written to standard output (--png /dev/stdout), that line goes to standard\n"
     "error, so that standard output holds the picture alone.\n"
     "\n"
-    "Exit status: 0 when the frames ran; 1 for bad arguments, or a PNG or standard\n"
-    "output that cannot be written; 2 when the cartridge cannot be loaded or the\n"
+    "Exit status: 0 when the frames ran; 1 for bad arguments, or a PNG, state file\n"
+    "or standard output that cannot be written; 2 when the cartridge cannot be\n"
+    "loaded, the --load-state file is missing, unreadable or refused (another\n"
+    "cartridge's, incomplete, damaged or from a newer version; the reason is\n"
+    "printed), or the\n"
     "emulated program ends on one of its messages (its caption and text are\n"
     "printed first).\n";
 
@@ -111,8 +123,18 @@ struct Schedule {
     std::vector<RunPress> presses; // by frame
     size_t next = 0;
     std::function<void(int64_t)> afterFrame;
+    bool saveState = false;
+    std::vector<uint8_t>* savedState = nullptr;
 };
 Schedule schedule;
+
+// The state at the point between frames where the run stops: the loop's
+// carries are known only while it runs.
+void SaveAtEnd() {
+    MachineState state;
+    State_Capture(state);
+    State_Encode(state, ROM_PlacedChecksum, *schedule.savedState);
+}
 
 void ApplyPresses(int64_t frame) {
     while (schedule.next < schedule.presses.size() &&
@@ -125,7 +147,10 @@ void OnBand(int /*scanLine*/) {
     const int64_t frame = schedule.bands / kBandsPerFrame;
     if (schedule.afterFrame) schedule.afterFrame(frame);
     ApplyPresses(frame);
-    if (frame >= schedule.frames) StopRequest = kTrue;
+    if (frame >= schedule.frames) {
+        StopRequest = kTrue;
+        if (schedule.saveState) SaveAtEnd();
+    }
 }
 
 } // namespace
@@ -229,6 +254,13 @@ bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& option
             RunPress press;
             if (!ParsePress(value, press, error)) return false;
             options.presses.push_back(press);
+        } else if (name == "--load-state" || name == "--save-state") {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = name + " needs a file name";
+                return false;
+            }
+            (name == "--load-state" ? options.loadState : options.saveState) = value;
         } else if (name == "--png" || name == "--png-hidden") {
             if (!takeValue()) return false;
             if (value.empty()) {
@@ -305,6 +337,19 @@ RunResult Run_Cartridge(const RunOptions& options) {
         return result;
     }
     result.loaded = true;
+    std::unique_ptr<MachineState> loaded;
+    if (!options.loadState.empty()) {
+        loaded = std::make_unique<MachineState>();
+        StateError refusal = StateError::None;
+        std::string error;
+        switch (State_ReadFile(options.loadState, *loaded, refusal, error)) {
+        case StateRead::Read: break;
+        case StateRead::Missing: result.stateError = "no such file"; break;
+        case StateRead::Unreadable: result.stateError = error; break;
+        case StateRead::Refused: result.stateError = State_ErrorText(refusal); break;
+        }
+        if (!result.stateError.empty()) return result;
+    }
     SpritesDrawn = kFalse;
     RedrawAll = kTrue;
     ShowStatusIcon(Emu.imgload);
@@ -313,12 +358,20 @@ RunResult Run_Cartridge(const RunOptions& options) {
     schedule.frames = options.frames;
     schedule.presses = options.presses;
     schedule.afterFrame = options.afterFrame;
+    schedule.saveState = !options.saveState.empty();
+    schedule.savedState = &result.savedState;
     std::stable_sort(schedule.presses.begin(), schedule.presses.end(),
                      [](const RunPress& a, const RunPress& b) { return a.frame < b.frame; });
     Pad_Buttons = 0;
     ApplyPresses(0);
 
-    if (options.frames > 0) {
+    if (options.frames == 0) {
+        // No loop runs: the state is put in place and taken as a paused
+        // machine has it, whose next run starts its frame timing again.
+        if (loaded) State_Apply(*loaded);
+        if (schedule.saveState) SaveAtEnd();
+    } else {
+        if (loaded) SaveState_ApplyAtLoopStart(*loaded);
         FrameLoop_SetBandObserver(OnBand);
         const auto start = std::chrono::steady_clock::now();
         Menu_Emu_Start_Click();

@@ -31,6 +31,8 @@ struct RunOptions {
     std::string png;               // Pant[0], 256 x 240, after the last frame
     std::string pngHidden;         // Pant[1], whole
     std::string cartridge;
+    std::string loadState; // put in place before the first frame
+    std::string saveState; // written after the last frame
     // Called at the end of every frame with the number of frames run so far,
     // before that frame's presses apply; tests use it to act between frames.
     std::function<void(int64_t frame)> afterFrame;
@@ -49,6 +51,10 @@ bool Run_ParseButtons(const std::string& text, uint8_t& buttons);
 struct RunResult {
     bool loaded = false; // false: the load showed the message below
     std::string caption, text;
+    // --load-state refused or unreadable (loaded stays true): the reason.
+    std::string stateError;
+    // --save-state: the state after the last frame, to be written.
+    std::vector<uint8_t> savedState;
     int64_t frames = 0; // frames run
     double seconds = 0; // wall-clock time of the frame loop
 };
@@ -60,7 +66,8 @@ HeadlessBackend& Run_Backend();
 // Sets the values the main window's start-up would set, without the settings
 // file (CyclesPerLine 86, Mode2X and DirtyRects on, DebugOn off, the options
 // given), loads the cartridge as the Load ROM command does after the browser,
-// and runs options.frames frames with the presses. Writes no file.
+// and runs options.frames frames with the presses. Reads the --load-state
+// file; writes no file (the saved state is returned).
 RunResult Run_Cartridge(const RunOptions& options);
 
 // FNV-1a (64 bits) over pixels, each as four bytes, lowest first; the

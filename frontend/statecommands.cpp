@@ -1,0 +1,232 @@
+#include "frontend/statecommands.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "cartridge/mapping.h"
+#include "frontend/frameloop.h"
+#include "frontend/mainwindow_layout.h"
+#include "frontend/state.h"
+#include "platform/file.h"
+#include "platform/system.h"
+
+int StateSlot = 1;
+FileWriter State_FileWriter = File_WriteAllAndSync;
+
+namespace {
+
+struct BindStateCommands {
+    BindStateCommands() {
+        Emu.Menu_Emu_SaveState.Click = Menu_Emu_SaveState_Click;
+        Emu.Menu_Emu_LoadState.Click = Menu_Emu_LoadState_Click;
+        for (int n = 1; n <= 9; ++n)
+            Emu.Menu_Emu_Slot[n - 1].Click = [n] { Menu_Emu_Slot_Click(n); };
+    }
+};
+const BindStateCommands bindStateCommands;
+
+// A state is at most a few hundred KB unpacked; a bigger file is no state.
+constexpr int64_t kMaxReadBytes = 16 << 20;
+
+// Asked for while the machine runs, made at the next point between frames:
+// a save first, then a load, each in the slot it was asked for.
+int pendingSave = 0; // slot, 0 for none
+// Held between a load's check and the point between frames that applies it,
+// with the cartridge it was checked against.
+std::unique_ptr<MachineState> staged;
+int stagedSlot = 0; // 0: the runner's load, which shows no note
+uint32_t stagedFor = 0;
+
+std::string SlotWord(int slot) {
+    return "State " + std::to_string(slot);
+}
+
+void ShowNote(const std::string& text) {
+    Emu.lblnote.SetCaption(text);
+    Emu.lblnote.SetVisible(true);
+}
+
+void SaveNow(int slot) {
+    MachineState state;
+    State_Capture(state);
+    std::vector<uint8_t> bytes;
+    State_Encode(state, ROM_PlacedChecksum, bytes);
+    std::string error;
+    if (!State_WriteFile(State_SlotPath(slot), bytes, error)) {
+        MsgBox(SlotWord(slot) + " could not be saved: " + error +
+                   ".\nAn earlier state in this slot is kept as it was.",
+               kAppTitle, MsgIcon::Exclamation);
+        return;
+    }
+    ShowNote(SlotWord(slot) + " saved");
+}
+
+void ServePending() {
+    FrameLoop_SetBetweenFramesHook(nullptr);
+    if (const int slot = pendingSave; slot != 0) {
+        pendingSave = 0;
+        SaveNow(slot);
+    }
+    std::unique_ptr<MachineState> state = std::move(staged);
+    // Another cartridge placed meanwhile is not the one the state was
+    // checked against.
+    if (state && stagedFor == ROM_PlacedChecksum) {
+        State_Apply(*state);
+        if (stagedSlot > 0) ShowNote(SlotWord(stagedSlot) + " loaded");
+    }
+}
+
+bool LoopRuns() {
+    return FrameLoop_Depth() > 0;
+}
+
+void Stage(std::unique_ptr<MachineState> state, int slot) {
+    staged = std::move(state);
+    stagedSlot = slot;
+    stagedFor = ROM_PlacedChecksum;
+    FrameLoop_SetBetweenFramesHook(ServePending);
+}
+
+} // namespace
+
+std::string State_Folder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string data;
+    if (xdg && xdg[0] == '/') {
+        data = xdg;
+    } else {
+        const std::string home = File_HomeFolder();
+        if (home.empty()) return {};
+        data = home + "/.local/share";
+    }
+    return data + "/quillaro/states";
+}
+
+std::string State_SlotPath(int slot) {
+    const std::string folder = State_Folder();
+    if (folder.empty()) return {};
+    // Letters, digits and . _ - as they are; anything else (blanks, quotes,
+    // bytes of other scripts) as _, so the name is safe on any file system.
+    std::string name = ROM_PlacedName;
+    for (char& c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        if (!plain) c = '_';
+    }
+    if (name.empty() || name[0] == '.') name.insert(0, "_");
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "-%08X-%d.state", static_cast<unsigned>(ROM_PlacedChecksum),
+                  slot);
+    return folder + "/" + name + tail;
+}
+
+bool State_WriteFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                     std::string& error) {
+    if (path.empty()) {
+        error = "no home folder is known to keep it in";
+        return false;
+    }
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !File_MakeFolders(path.substr(0, slash))) {
+        error = std::string("the folder ") + path.substr(0, slash) + " cannot be made (" +
+                std::strerror(errno) + ")";
+        return false;
+    }
+    if (!File_ReplaceAtomically(path, ".partial-", reinterpret_cast<const char*>(bytes.data()),
+                                bytes.size(), 0666 & ~CurrentUmask(), State_FileWriter)) {
+        error = std::string(std::strerror(errno)) + " (" + path + ")";
+        return false;
+    }
+    return true;
+}
+
+StateRead State_ReadFile(const std::string& path, MachineState& state, StateError& refusal,
+                         std::string& error) {
+    refusal = StateError::None;
+    struct stat st {};
+    if (path.empty() || (stat(path.c_str(), &st) != 0 && errno == ENOENT)) return StateRead::Missing;
+    RawFile file;
+    if (!file.Open(path)) {
+        error = std::strerror(errno);
+        return StateRead::Unreadable;
+    }
+    const int64_t length = file.Length();
+    if (length > kMaxReadBytes) {
+        refusal = StateError::Corrupt;
+        return StateRead::Refused;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    if (file.Read(0, bytes.data(), length) != length) {
+        error = "it changed or could not be read to its end";
+        return StateRead::Unreadable;
+    }
+    refusal = State_Decode(bytes.data(), bytes.size(), ROM_PlacedChecksum, state);
+    return refusal == StateError::None ? StateRead::Read : StateRead::Refused;
+}
+
+void Menu_Emu_SaveState_Click() {
+    if (!RomReady) return;
+    if (LoopRuns() && !FrameLoop_BetweenFrames()) {
+        pendingSave = StateSlot;
+        FrameLoop_SetBetweenFramesHook(ServePending);
+        return;
+    }
+    SaveNow(StateSlot);
+}
+
+void Menu_Emu_LoadState_Click() {
+    if (!RomReady) return;
+    const int slot = StateSlot;
+    auto state = std::make_unique<MachineState>();
+    StateError refusal = StateError::None;
+    std::string error;
+    switch (State_ReadFile(State_SlotPath(slot), *state, refusal, error)) {
+    case StateRead::Read: break;
+    case StateRead::Missing:
+        MsgBox("There is no " + SlotWord(slot) + " of this cartridge to load.", kAppTitle,
+               MsgIcon::Exclamation);
+        return;
+    case StateRead::Unreadable:
+        MsgBox(SlotWord(slot) + " could not be read: " + error + ".\nThe game is left as it was.",
+               kAppTitle, MsgIcon::Exclamation);
+        return;
+    case StateRead::Refused:
+        MsgBox(SlotWord(slot) + " was not loaded: " + State_ErrorText(refusal) +
+                   ".\nThe game is left as it was.",
+               kAppTitle, MsgIcon::Exclamation);
+        return;
+    }
+    if (LoopRuns() && !FrameLoop_BetweenFrames()) {
+        Stage(std::move(state), slot);
+        return;
+    }
+    State_Apply(*state);
+    ShowNote(SlotWord(slot) + " loaded");
+}
+
+void Menu_Emu_Slot_Click(int slot) {
+    if (slot < 1 || slot > 9 || !RomReady) return;
+    StateSlot = slot;
+    for (int n = 1; n <= 9; ++n)
+        Emu.Menu_Emu_Slot[n - 1].SetChecked(n == slot);
+}
+
+void SaveState_EnableEntries() {
+    for (MenuEntry* e : {&Emu.Menu_Emu_SaveState, &Emu.Menu_Emu_LoadState, &Emu.Menu_Emu_StateSlot})
+        if (!e->Enabled()) e->SetEnabled(true);
+    for (MenuEntry& e : Emu.Menu_Emu_Slot)
+        if (!e.Enabled()) e.SetEnabled(true);
+}
+
+void SaveState_NoteExpired() {
+    Emu.lblnote.SetVisible(false);
+}
+
+void SaveState_ApplyAtLoopStart(const MachineState& state) {
+    Stage(std::make_unique<MachineState>(state), 0);
+}

@@ -1,0 +1,49 @@
+// The save-state commands of the "&Machine" menu: Save State (F5), Load
+// State (F7) and the State Slot submenu (keys 1 to 9), and where the state
+// files live.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frontend/savestate.h"
+#include "platform/file.h"
+
+// The slot that Save State and Load State use, 1 to 9; 1 at start-up.
+extern int StateSlot;
+
+// $XDG_DATA_HOME/quillaro/states when that is an absolute path, else
+// ~/.local/share/quillaro/states; empty when no home folder is known.
+std::string State_Folder();
+// The file of a slot for the cartridge placed now: its file name, the
+// CRC-32 of its image and the slot, e.g. "demo.nes-1A2B3C4D-3.state".
+std::string State_SlotPath(int slot);
+
+// Writes a state file so that a failure leaves the old file whole (a
+// temporary file, synced, renamed over it); creates the folder. False with
+// the reason in `error`.
+bool State_WriteFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                     std::string& error);
+// Writes the bytes into the open temporary file and syncs it. Replaceable so
+// that tests can make a write fail part-way.
+extern FileWriter State_FileWriter;
+// Reads and checks a state file for the cartridge placed now; the machine is
+// not touched. `missing` tells a file that is not there.
+enum class StateRead { Read, Missing, Unreadable, Refused };
+StateRead State_ReadFile(const std::string& path, MachineState& staged, StateError& refusal,
+                         std::string& error);
+
+// Commands. While the machine runs, the state is taken or put in place at
+// the next point between two frames (within one frame); otherwise at once.
+void Menu_Emu_SaveState_Click();
+void Menu_Emu_LoadState_Click();
+void Menu_Emu_Slot_Click(int slot);
+// The Start command enables the entries: a cartridge is placed from then on.
+void SaveState_EnableEntries();
+// The backend hides the note after this long.
+inline constexpr int kNoteMilliseconds = 2000;
+void SaveState_NoteExpired();
+
+// For the runner: puts a checked state in place when the next frame loop
+// begins, before its first band.
+void SaveState_ApplyAtLoopStart(const MachineState& staged);

@@ -1,0 +1,298 @@
+// The Save State, Load State and State Slot entries of the Machine menu, and
+// quillaro-run's --save-state and --load-state as a user runs them.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cartridge/mapping.h"
+#include "frontend/frameloop.h"
+#include "frontend/mainwindow.h"
+#include "frontend/savestate.h"
+#include "frontend/statecommands.h"
+#include "platform/headless.h"
+#include "tests/common/scratch_folder.h"
+#include "tests/runner/process.h"
+#include "tests/savestate/machine_snapshot.h"
+#include "tools/runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RomPath(const std::string& rom) {
+    return std::string(QUILLARO_ROM_DIR) + "/" + rom + ".nes";
+}
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<uint8_t> EncodeNow() {
+    MachineState state;
+    State_Capture(state);
+    std::vector<uint8_t> bytes;
+    State_Encode(state, ROM_PlacedChecksum, bytes);
+    return bytes;
+}
+
+class StateCommandsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+        Run_Backend().messages.clear();
+        Run_Backend().onPump = nullptr;
+    }
+    void TearDown() override {
+        Run_Backend().onPump = nullptr;
+        State_FileWriter = File_WriteAllAndSync;
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    // Runs the demo for `frames` frames; `atPump` runs at every event pump
+    // with the pump's number, `atFrame` between frames.
+    RunResult Run(int64_t frames, std::function<void(int)> atPump,
+                  std::function<void(int64_t)> atFrame = nullptr) {
+        RunOptions options;
+        options.cartridge = RomPath("demo");
+        options.frames = frames;
+        options.doubleBuffer = true;
+        options.afterFrame = std::move(atFrame);
+        int pumps = 0;
+        Run_Backend().onPump = [&pumps, atPump] {
+            if (atPump) atPump(++pumps);
+        };
+        RunResult result = Run_Cartridge(options);
+        Run_Backend().onPump = nullptr;
+        return result;
+    }
+
+    ScratchFolder data{"state-commands"};
+};
+
+TEST_F(StateCommandsTest, EntriesComeDisabledAndTheStartEnablesThem) {
+    const EmuWindow fresh;
+    for (const MenuEntry* e : {&fresh.Menu_Emu_SaveState, &fresh.Menu_Emu_LoadState,
+                               &fresh.Menu_Emu_StateSlot})
+        EXPECT_FALSE(e->Enabled()) << e->Caption();
+    EXPECT_EQ(fresh.Menu_Emu_SaveState.Caption(), "Save State");
+    EXPECT_EQ(fresh.Menu_Emu_SaveState.Shortcut(), "F5");
+    EXPECT_EQ(fresh.Menu_Emu_LoadState.Caption(), "Load State");
+    EXPECT_EQ(fresh.Menu_Emu_LoadState.Shortcut(), "F7");
+    EXPECT_EQ(fresh.Menu_Emu_StateSlot.Caption(), "State Slot");
+    for (int n = 1; n <= 9; ++n) {
+        const MenuEntry& slot = fresh.Menu_Emu_Slot[n - 1];
+        EXPECT_FALSE(slot.Enabled());
+        EXPECT_EQ(slot.Checked(), n == 1);
+        EXPECT_EQ(slot.Shortcut(), std::to_string(n));
+    }
+    EXPECT_FALSE(fresh.lblnote.Visible());
+
+    ASSERT_TRUE(Run(2, nullptr).loaded);
+    EXPECT_TRUE(Emu.Menu_Emu_SaveState.Enabled());
+    EXPECT_TRUE(Emu.Menu_Emu_LoadState.Enabled());
+    EXPECT_TRUE(Emu.Menu_Emu_StateSlot.Enabled());
+    EXPECT_TRUE(Emu.Menu_Emu_Slot[8].Enabled());
+}
+
+TEST_F(StateCommandsTest, SlotsAreCheckedOneAtATimeAndNameTheFile) {
+    ASSERT_TRUE(Run(2, nullptr).loaded);
+    for (int pick : {3, 9, 1, 7}) {
+        Emu.Menu_Emu_Slot[pick - 1].Click();
+        EXPECT_EQ(StateSlot, pick);
+        for (int n = 1; n <= 9; ++n)
+            EXPECT_EQ(Emu.Menu_Emu_Slot[n - 1].Checked(), n == pick) << "slot " << n;
+    }
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(ROM_PlacedChecksum));
+    EXPECT_EQ(State_SlotPath(7),
+              data.Path() + "/quillaro/states/demo.nes-" + crc + "-7.state");
+    Emu.Menu_Emu_SaveState.Click();
+    EXPECT_TRUE(fs::exists(State_SlotPath(7)));
+    EXPECT_FALSE(fs::exists(State_SlotPath(1)));
+    EXPECT_EQ(Emu.lblnote.Caption(), "State 7 saved");
+    EXPECT_TRUE(Emu.lblnote.Visible());
+    SaveState_NoteExpired();
+    EXPECT_FALSE(Emu.lblnote.Visible());
+    Emu.Menu_Emu_Slot[0].Click();
+}
+
+TEST_F(StateCommandsTest, WithoutXdgDataHomeTheFolderIsUnderHome) {
+    unsetenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(State_Folder(), std::string(home) + "/.local/share/quillaro/states");
+}
+
+// A save asked for in the middle of a frame is made at the next point
+// between frames: the file holds the machine as it is there.
+TEST_F(StateCommandsTest, ASaveWhileRunningWaitsForTheEndOfTheFrame) {
+    std::map<int64_t, std::vector<uint8_t>> atFrame;
+    bool existedAtClick = true;
+    const RunResult result = Run(
+        6,
+        [&](int pump) {
+            if (pump == 3 * 33 + 11) { // inside frame 4
+                Emu.Menu_Emu_SaveState.Click();
+                existedAtClick = fs::exists(State_SlotPath(1));
+            }
+        },
+        [&](int64_t frame) { atFrame[frame] = EncodeNow(); });
+    ASSERT_TRUE(result.loaded);
+    EXPECT_FALSE(existedAtClick);
+    ASSERT_TRUE(fs::exists(State_SlotPath(1)));
+    const std::vector<uint8_t> saved = Bytes(State_SlotPath(1));
+    int match = 0;
+    for (const auto& [frame, bytes] : atFrame)
+        if (bytes == saved) match = static_cast<int>(frame);
+    EXPECT_EQ(match, 4) << "the saved machine is that of no frame's end, or of another";
+}
+
+// A load while running puts the state in place at the next point between
+// frames and the game goes on from there.
+TEST_F(StateCommandsTest, ALoadWhileRunningGoesOnFromTheState) {
+    std::map<int64_t, MachineSnapshot> snaps;
+    const RunResult result = Run(
+        12,
+        [&](int pump) {
+            if (pump == 7 * 33 + 5) Emu.Menu_Emu_LoadState.Click(); // inside frame 8
+        },
+        [&](int64_t frame) {
+            snaps[frame] = MachineSnapshot::Take();
+            if (frame == 3) Emu.Menu_Emu_SaveState.Click(); // between frames: at once
+        });
+    ASSERT_TRUE(result.loaded);
+    EXPECT_TRUE(Run_Backend().messages.empty());
+    // Loaded at the end of frame 8: frames 9 to 12 repeat frames 4 to 7.
+    // (The band observer ran before the load, so frame 8's own record is
+    // the machine before it.)
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(snaps[8 + k].DifferenceFrom(snaps[3 + k]), "") << "frame " << 8 + k;
+    EXPECT_NE(snaps[8].DifferenceFrom(snaps[3]), "");
+    EXPECT_EQ(Emu.lblnote.Caption(), "State 1 loaded");
+}
+
+TEST_F(StateCommandsTest, ALoadWhilePausedStaysPausedAndShowsThePicture) {
+    std::vector<uint8_t> at20;
+    ASSERT_TRUE(Run(40, nullptr, [&](int64_t frame) {
+                    if (frame == 20) Emu.Menu_Emu_SaveState.Click();
+                }).loaded);
+    // The run ended as a pause ends it: no loop runs.
+    ASSERT_EQ(FrameLoop_Depth(), 0);
+    const std::vector<uint8_t> file = Bytes(State_SlotPath(1));
+    MachineState state;
+    ASSERT_EQ(State_Decode(file.data(), file.size(), ROM_PlacedChecksum, state), StateError::None);
+    // What Free ROM leaves on the screen of a paused machine.
+    Pant[0].Clear();
+    ASSERT_NE(std::vector<uint32_t>(Pant[0].Pixels(), Pant[0].Pixels() + 256 * 240),
+              state.Screens[0]);
+    const uint64_t generation = Pant[0].Generation();
+    Emu.Menu_Emu_LoadState.Click();
+    EXPECT_EQ(FrameLoop_Depth(), 0);
+    EXPECT_TRUE(StopRequest);
+    EXPECT_EQ(std::vector<uint32_t>(Pant[0].Pixels(), Pant[0].Pixels() + 256 * 240),
+              state.Screens[0]);
+    EXPECT_NE(Pant[0].Generation(), generation) << "the window would not repaint";
+    EXPECT_EQ(CPU_PC, state.PC);
+}
+
+bool FailHalfWay(int fd, const char* data, size_t size) {
+    File_WriteAllAndSync(fd, data, size / 2);
+    errno = ENOSPC;
+    return false;
+}
+
+TEST_F(StateCommandsTest, AFailedSaveShowsABoxAndKeepsTheOlderFile) {
+    ASSERT_TRUE(Run(10, nullptr).loaded);
+    Emu.Menu_Emu_Slot[1].Click();
+    Emu.Menu_Emu_SaveState.Click();
+    const std::vector<uint8_t> older = Bytes(State_SlotPath(2));
+    ASSERT_FALSE(older.empty());
+    CPU_A = static_cast<int16_t>((CPU_A + 1) & 0xFF); // a machine that would save otherwise
+    State_FileWriter = FailHalfWay;
+    Run_Backend().messages.clear();
+    Emu.Menu_Emu_SaveState.Click();
+    ASSERT_EQ(Run_Backend().messages.size(), 1u);
+    EXPECT_EQ(Run_Backend().messages[0].text.rfind("State 2 could not be saved: ", 0), 0u)
+        << Run_Backend().messages[0].text;
+    EXPECT_NE(Run_Backend().messages[0].text.find("No space left on device"), std::string::npos);
+    EXPECT_NE(Run_Backend().messages[0].text.find("An earlier state in this slot is kept as it was."),
+              std::string::npos);
+    EXPECT_EQ(Bytes(State_SlotPath(2)), older);
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(State_SlotPath(2)).parent_path()))
+        files += e.path().filename().string().find(".partial-") != std::string::npos;
+    EXPECT_EQ(files, 0);
+
+    // A folder that cannot be made.
+    State_FileWriter = File_WriteAllAndSync;
+    std::ofstream(data.Path() + "/file") << "x";
+    setenv("XDG_DATA_HOME", (data.Path() + "/file").c_str(), 1);
+    Run_Backend().messages.clear();
+    Emu.Menu_Emu_SaveState.Click();
+    ASSERT_EQ(Run_Backend().messages.size(), 1u);
+    EXPECT_EQ(Run_Backend().messages[0].text.rfind("State 2 could not be saved: the folder ", 0),
+              0u)
+        << Run_Backend().messages[0].text;
+    Emu.Menu_Emu_Slot[0].Click();
+}
+
+// ---- quillaro-run ---------------------------------------------------------------
+
+std::string RunLine(const std::string& args) {
+    return ShellQuoted(QUILLARO_RUN) + " " + args;
+}
+
+TEST(RunnerStates, HelpNamesTheOptions) {
+    const ProcessResult help = RunProcess(RunLine("--help"));
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--load-state FILE"), std::string::npos);
+    EXPECT_NE(help.output.find("--save-state FILE"), std::string::npos);
+    const ProcessResult bad = RunProcess(RunLine("--save-state"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("--save-state needs a value"), std::string::npos);
+}
+
+TEST(RunnerStates, ExitStatuses) {
+    ScratchFolder dir("runner-states");
+    const std::string d = dir.Path() + "/";
+    const std::string demo = " " + ShellQuoted(RomPath("demo"));
+
+    const ProcessResult missing = RunProcess(RunLine("--load-state " + d + "none.state" + demo));
+    EXPECT_EQ(missing.status, 2) << missing.output;
+    EXPECT_NE(missing.output.find("the state was not loaded: no such file"), std::string::npos)
+        << missing.output;
+
+    ASSERT_EQ(RunProcess(RunLine("--frames 5 --save-state " + d + "text.state " +
+                             ShellQuoted(RomPath("text"))))
+                  .status,
+              0);
+    const ProcessResult other = RunProcess(RunLine("--load-state " + d + "text.state" + demo));
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.output.find("it was saved from another cartridge"), std::string::npos)
+        << other.output;
+
+    std::ofstream(d + "file") << "x";
+    const ProcessResult unwritable =
+        RunProcess(RunLine("--frames 5 --save-state " + d + "file/s.state" + demo));
+    EXPECT_EQ(unwritable.status, 1) << unwritable.output;
+    EXPECT_NE(unwritable.output.find("cannot write the state"), std::string::npos);
+
+    // --frames 0 saves the loaded machine again, as a paused one.
+    ASSERT_EQ(RunProcess(RunLine("--frames 5 --save-state " + d + "a.state" + demo)).status, 0);
+    const ProcessResult zero =
+        RunProcess(RunLine("--frames 0 --load-state " + d + "a.state --save-state " + d + "b.state" + demo));
+    EXPECT_EQ(zero.status, 0) << zero.output;
+    EXPECT_TRUE(fs::exists(d + "b.state"));
+}
+
+} // namespace
