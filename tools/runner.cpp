@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "cartridge/ines.h"
+#include "cartridge/mapping.h"
 #include "frontend/loadrom.h"
 #include "cpu/cpu.h"
 #include "frontend/display.h"

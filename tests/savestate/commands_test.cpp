@@ -18,7 +18,7 @@
 #include "frontend/statecommands.h"
 #include "platform/headless.h"
 #include "tests/common/scratch_folder.h"
-#include "tests/runner/process.h"
+#include "tests/common/process.h"
 #include "tests/savestate/machine_snapshot.h"
 #include "tools/runner.h"
 

@@ -16,7 +16,7 @@
 #include "frontend/savestate.h"
 #include "ppu/io.h"
 #include "tests/common/scratch_folder.h"
-#include "tests/runner/process.h"
+#include "tests/common/process.h"
 #include "tests/savestate/machine_snapshot.h"
 #include "tools/runner.h"
 
