@@ -1,6 +1,7 @@
 #include "cartridge/ines.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -196,6 +197,10 @@ TEST_F(ReaderTest, BadSignatureKeepsTheFlagsOfTheLastValidFile) {
 
 TEST_F(ReaderTest, FileThatCannotBeOpenedChangesNothing) {
     std::filesystem::create_directory(dir_ + "/FOLDER.NES");
+    // Neither is read: a pipe would wait for a writer, a device never ends
+    // or reads as an empty file.
+    ASSERT_EQ(mkfifo((dir_ + "/PIPE.NES").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/null", dir_ + "/NULL.NES");
     struct Row {
         const char *what, *folder, *name;
     };
@@ -204,6 +209,9 @@ TEST_F(ReaderTest, FileThatCannotBeOpenedChangesNothing) {
         {"no file clicked", nullptr, ""},
         {"nothing chosen at all", "", ""},
         {"a folder", nullptr, "FOLDER.NES"},
+        {"a named pipe", nullptr, "PIPE.NES"},
+        {"a device", "/dev/", "null"},
+        {"a link to a device", nullptr, "NULL.NES"},
     };
     for (bool loadData : {false, true}) {
         for (const Row& r : rows) {

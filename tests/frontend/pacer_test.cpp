@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -89,6 +90,47 @@ TEST(PacerTest, LessThanAFrameLateKeepsTheCount) {
     pacer.FrameDone();
     EXPECT_EQ(t.now, Exact(start, 3));
     EXPECT_EQ(pacer.Restarts(), 0);
+}
+
+// How late a frame may end before counting starts again: up to one frame
+// period the count is kept; past it (a host one to two frames behind, as
+// well as a long stall) the count starts again from now, so the next frame
+// waits its full period and no burst of frames follows.
+TEST(PacerTest, LatenessAroundOneFramePeriod) {
+    const int64_t period = Exact(0, 1); // 16,683,217 ns, rounded down
+    struct Row {
+        const char* what;
+        int64_t late; // past the second frame's time
+        bool restarts;
+    };
+    const Row rows[] = {
+        {"10 ms", 10'000'000, false},
+        {"exactly one period", Pacer::kCycleNs / Pacer::kCycleFrames, false},
+        {"one period and a nanosecond", Pacer::kCycleNs / Pacer::kCycleFrames + 1, true},
+        {"25 ms", 25'000'000, true},
+        {"33 ms, two frames", 33'000'000, true},
+        {"2 s", 2'000'000'000, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        FakeTime t;
+        Pacer pacer = t.Make();
+        pacer.Restart();
+        const int64_t start = t.now;
+        pacer.FrameDone();
+        t.now = Exact(start, 2) + r.late;
+        const int64_t ended = t.now;
+        const size_t waits = t.waits.size();
+        pacer.FrameDone();
+        EXPECT_EQ(t.waits.size(), waits) << "a late frame never waits";
+        EXPECT_EQ(pacer.Restarts(), r.restarts ? 1 : 0);
+        pacer.FrameDone();
+        if (r.restarts) {
+            EXPECT_EQ(t.now, ended + period) << "the next frame waits its full period";
+        } else {
+            EXPECT_EQ(t.now, std::max(Exact(start, 3), ended)) << "the first count's time";
+        }
+    }
 }
 
 TEST(PacerTest, AWaitEndedEarlyIsRepeatedUnlessCancelled) {

@@ -2,6 +2,7 @@
 // browser reading them, where the file goes when the program's folder cannot
 // take it, and writes that the system refuses part-way.
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -373,6 +374,66 @@ TEST_F(Session, SettingsSizeLimit) {
     }
 }
 
+// An installed program whose user has no settings file yet reads the file
+// beside the program; when that one cannot be read, the start ends on
+// "Errr in INI File" with status 1, as for the user's own file, instead of
+// starting silently on the defaults.
+TEST_F(Session, FileBesideAnInstalledProgramThatCannotBeRead) {
+    ScopedEnv x("XDG_CONFIG_HOME", (root / "xdg").string());
+    const IniFolderCheck saved = Ini_FolderWritable;
+    Ini_FolderWritable = NeverWritable;
+    const fs::path beside = prog / "quillaro.ini";
+    struct Row {
+        const char* what;
+        std::function<bool()> make; // false: the row cannot be set up here
+        bool asOtherUser = false;   // root, who reads any file, runs it as nobody
+    };
+    const Row rows[] = {
+        {"a folder",
+         [&] {
+             fs::create_directory(beside);
+             return true;
+         }},
+        {"one byte over 16 MiB",
+         [&] {
+             std::ofstream(beside, std::ios::binary) << FileOfSize(kLimit + 1, "[General]\n");
+             return true;
+         }},
+        {"no read permission",
+         [&] {
+             std::ofstream(beside) << "[General]\nFrameskip=4\n";
+             fs::permissions(beside, fs::perms::none);
+             return geteuid() == 0 || access(beside.c_str(), R_OK) != 0;
+         },
+         true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::remove_all(beside);
+        if (!r.make()) {
+            std::cout << "  (" << r.what << ": skipped, this user reads any file)\n";
+            continue;
+        }
+        ASSERT_FALSE(fs::exists(root / "xdg/quillaro/quillaro.ini"));
+        // In a copy of this process whose end is the real one: status 1
+        // after the message, 3 after another message, 0 for a start.
+        const int status = InChild([this, &r] {
+            if (r.asOtherUser && geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                return 4;
+            backend.endHook = [this] {
+                if (backend.messages.size() != 1 || backend.messages[0].text != "Errr in INI File")
+                    std::_Exit(3);
+            };
+            Emu_Load();
+            return 0;
+        });
+        EXPECT_EQ(status, 1) << "0: started on the defaults";
+    }
+    fs::remove_all(beside);
+    Ini_FolderWritable = saved;
+}
+
 // A start-up on the largest file a read accepts, made of line feeds only,
 // takes memory of the order of the file, not of a record per line.
 TEST_F(Session, LargestSettingsFileKeepsMemorySmall) {
@@ -582,6 +643,32 @@ TEST_F(Session, CopyKilledDuringAWrite) {
         close(fd);
     EXPECT_EQ(Ini_Read("General", "frameskip"), "5");
     EXPECT_EQ(FolderNames(prog), usersFiles);
+}
+
+// The clean-up of killed writes removes only regular files of that name:
+// a link (even to a file of ours), a named pipe or a folder that happens to
+// carry the name of a temporary file stays, at a write as at a start.
+TEST_F(Session, CleanUpLeavesWhatIsNoTemporaryFile) {
+    std::ofstream(Ini_Path(), std::ios::binary) << "[General]\nFrameskip=3\n";
+    std::ofstream(prog / "target") << "a link's target";
+    fs::create_symlink("target", prog / "quillaro.ini.partial-Link12");
+    fs::create_symlink("nowhere", prog / "quillaro.ini.partial-Dangle");
+    ASSERT_EQ(mkfifo((prog / "quillaro.ini.partial-Pipe12").c_str(), 0600), 0);
+    fs::create_directory(prog / "quillaro.ini.partial-Dir123");
+    const std::vector<std::string> stays = FolderNames(prog);
+    for (const char* when : {"a write", "a start"}) {
+        SCOPED_TRACE(when);
+        // A real leftover beside them, to show the clean-up ran.
+        std::ofstream(prog / "quillaro.ini.partial-Old123") << "killed";
+        if (std::string(when) == "a write")
+            Ini_Write("General", "Frameskip", "4");
+        else
+            Ini_RemoveLeftovers();
+        EXPECT_EQ(FolderNames(prog), stays);
+        EXPECT_EQ(FileText(prog / "target"), "a link's target");
+        EXPECT_TRUE(fs::is_fifo(prog / "quillaro.ini.partial-Pipe12"));
+    }
+    EXPECT_EQ(Ini_Read("General", "frameskip"), "4");
 }
 
 // An installed program whose folder holds a settings file (a read-only copy
