@@ -29,6 +29,12 @@ class VirtualPad {
     }
     ~VirtualPad() { Unplug(); }
     bool Ok() const { return stick_ != nullptr; }
+    // Its index among SDL's devices now, as an "added" event names it.
+    int DeviceIndex() const {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id_) return i;
+        return -1;
+    }
     void Button(SDL_GameControllerButton b, bool down) {
         SDL_JoystickSetVirtualButton(stick_, b, down ? 1 : 0);
     }
@@ -147,6 +153,58 @@ TEST_F(GamepadTest, PadsPluggedInAndOutWhileRunning) {
     EXPECT_EQ(pads.Open(), 1);
     EXPECT_EQ(Pad_Buttons, 0x01);
     first.Unplug();
+    pads.Poll();
+    EXPECT_EQ(pads.Open(), 0);
+    EXPECT_EQ(Pad_Buttons, 0x00);
+}
+
+// The pads stopped (the program ends its gamepad layer) while a button is
+// held: the button is released, not left held on joypad 1.
+TEST_F(GamepadTest, StoppedWithAButtonHeldReleasesIt) {
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    {
+        Gamepads stopping;
+        ASSERT_TRUE(stopping.Start());
+        stopping.Poll();
+        pad.Button(SDL_CONTROLLER_BUTTON_START, true);
+        stopping.Poll();
+        ASSERT_EQ(Pad_Buttons, 0x08);
+    }
+    EXPECT_EQ(Pad_Buttons, 0x00);
+}
+
+// SDL announces a pad again (as it may when its mapping changes): the pad is
+// opened once, so its buttons are not counted twice and it closes once.
+TEST_F(GamepadTest, ASecondAddedEventOpensThePadOnce) {
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    pads.Poll();
+    ASSERT_EQ(pads.Open(), 1);
+    SDL_Event again{};
+    again.type = SDL_CONTROLLERDEVICEADDED;
+    again.cdevice.which = pad.DeviceIndex();
+    ASSERT_GE(again.cdevice.which, 0);
+    ASSERT_EQ(SDL_PushEvent(&again), 1) << SDL_GetError();
+    pads.Poll();
+    EXPECT_EQ(pads.Open(), 1);
+    pad.Unplug();
+    pads.Poll();
+    EXPECT_EQ(pads.Open(), 0);
+}
+
+// A pad unplugged whose "removed" event never reaches the poll (taken off
+// the queue by someone else first) is still closed, and what it held goes.
+TEST_F(GamepadTest, RemovalIsSeenWithoutItsEvent) {
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    pads.Poll();
+    pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+    pads.Poll();
+    ASSERT_EQ(Pad_Buttons, 0x01);
+    pad.Unplug();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     pads.Poll();
     EXPECT_EQ(pads.Open(), 0);
     EXPECT_EQ(Pad_Buttons, 0x00);
