@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <cmath>
 
+#include "qt/bindings.h"
 #include "qt/qt_backend.h"
 
 namespace {

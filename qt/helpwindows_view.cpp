@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "qt/bindings.h"
 #include "qt/dialog_views.h"
 #include "qt/qt_backend.h"
 #include "frontend/helpwindows.h"

@@ -19,6 +19,7 @@
 #include "frontend/display.h"
 #include "frontend/joypad_sources.h"
 #include "frontend/statecommands.h"
+#include "qt/bindings.h"
 #include "qt/icons.h"
 #include "qt/keys.h"
 #include "qt/qt_backend.h"

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "frontend/openrom.h"
+#include "qt/bindings.h"
 #include "qt/dialog_views.h"
 #include "qt/icons.h"
 #include "qt/qt_backend.h"

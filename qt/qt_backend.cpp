@@ -1,18 +1,13 @@
 #include "qt/qt_backend.h"
 
-#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
-#include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QSpacerItem>
@@ -24,6 +19,7 @@
 #include <cstdlib>
 #include <glib.h>
 
+#include "qt/bindings.h"
 #include "qt/gamepad.h"
 
 // Watches the top-level view widgets: their moves and resizes go into the
@@ -539,85 +535,4 @@ void QtBackend::ClosedByUser(Window& model) {
     }
     view->widget = nullptr;
     if (view->modalLoop) view->modalLoop->quit();
-}
-
-// ---- Binding controls ------------------------------------------------------------
-
-namespace {
-template <class W, class M, class F> void Mirror(W* widget, M& model, F apply) {
-    QPointer<W> guard(widget);
-    apply(widget, model);
-    model.OnChange = [guard, apply](Control& c) {
-        if (guard) apply(guard.data(), static_cast<M&>(c));
-    };
-}
-} // namespace
-
-void BindLabel(QLabel* widget, Label& model) {
-    widget->setTextFormat(Qt::PlainText);
-    Mirror(widget, model, [](QLabel* w, Label& m) {
-        // A caption's "&&" stands for one ampersand, as in menus and buttons.
-        w->setText(ToQt(m.Caption()).replace(QStringLiteral("&&"), QStringLiteral("&")));
-        w->setVisible(m.Visible());
-    });
-}
-
-void BindPicture(QWidget* widget, Picture& model) {
-    Mirror(widget, model, [](QWidget* w, Picture& m) { w->setVisible(m.Visible()); });
-}
-
-void BindButton(QAbstractButton* widget, Button& model) {
-    Mirror(widget, model, [](QAbstractButton* w, Button& m) { w->setText(ToQt(m.Caption())); });
-    QObject::connect(widget, &QAbstractButton::clicked, widget, [&model] {
-        if (model.Click) model.Click();
-    });
-}
-
-void BindCheckBox(QCheckBox* widget, CheckBox& model) {
-    Mirror(widget, model, [](QCheckBox* w, CheckBox& m) {
-        w->setText(ToQt(m.Caption()));
-        w->setChecked(m.Value());
-        w->setVisible(m.Visible());
-    });
-    QObject::connect(widget, &QAbstractButton::clicked, widget, [&model](bool on) {
-        if (model.Value() != on) model.SetValue(on);
-    });
-}
-
-void BindTextBox(QPlainTextEdit* widget, TextBox& model) {
-    widget->setReadOnly(true);
-    Mirror(widget, model, [](QPlainTextEdit* w, TextBox& m) {
-        // The model's lines end in CR LF, which would break each line twice here.
-        QString text = ToQt(m.Text());
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        if (w->toPlainText() != text) w->setPlainText(text);
-    });
-}
-
-void BindMenuEntry(QAction* action, MenuEntry& model) {
-    action->setSeparator(model.Caption() == "-");
-    if (!model.Shortcut().empty())
-        action->setShortcut(QKeySequence::fromString(ToQt(model.Shortcut())));
-    auto apply = [](QAction* a, MenuEntry& m) {
-        if (!a->isSeparator()) a->setText(ToQt(m.Caption()));
-        a->setEnabled(m.Enabled());
-        a->setVisible(m.Visible());
-        // Only a checked entry shows a mark: an unchecked checkable action
-        // would show an empty box in some styles.
-        a->setCheckable(m.Checked());
-        a->setChecked(m.Checked());
-    };
-    Mirror(action, model, apply);
-    QPointer<QAction> guard(action);
-    QObject::connect(action, &QAction::triggered, action, [guard, apply, &model] {
-        // Triggering toggles a checkable action by itself; the entry's
-        // command alone decides the mark.
-        if (guard) apply(guard.data(), model);
-        if (model.Click) model.Click();
-    });
-}
-
-void BindWindowCaption(QWidget* widget, Window& model) {
-    Mirror(widget, model, [](QWidget* w, Window& m) { w->setWindowTitle(ToQt(m.Caption())); });
 }

@@ -15,6 +15,7 @@
 
 #include <gmock/gmock.h>
 
+#include "qt/bindings.h"
 #include "qt_fixture.h"
 
 namespace {
