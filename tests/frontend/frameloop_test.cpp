@@ -139,7 +139,7 @@ TEST_F(FrameLoopTest, PauseLetsTheBandFinishWithItsNmiAndResumeRestartsAtLineZer
     Menu_Emu_Start_Click();
     EXPECT_EQ(bands, 29);
     EXPECT_EQ(CPU_PC, 0x9000) << "the NMI of the band ending at 232 was not taken";
-    EXPECT_TRUE(PPU_Status & 0x80);
+    EXPECT_TRUE(PPU_Status & kStatusVBlank);
     EXPECT_EQ(Icon(), "imgpause");
     EXPECT_FALSE(EmuRunning);
 

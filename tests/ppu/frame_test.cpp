@@ -38,9 +38,9 @@ int TilePixel(int table, int t, int x, int y) {
 // The picture video memory asks for, 256 x 240, row by row.
 std::vector<uint32_t> ExpectedPicture(bool masked) {
     std::vector<uint32_t> picture(kW * kH, kBlack);
-    if (PPU_Ctrl2 & 0x08) {
-        const int base = 0x2000 + 0x400 * (PPU_Ctrl1 & 3);
-        const int table = (PPU_Ctrl1 >> 4) & 1;
+    if (PPU_Ctrl2 & kCtrl2ShowBackground) {
+        const int base = 0x2000 + 0x400 * (PPU_Ctrl1 & kCtrl1NameTable);
+        const int table = (PPU_Ctrl1 & kCtrl1BackgroundTable) ? 1 : 0;
         uint32_t colours[4];
         TableColours(table, colours);
         for (int y = 0; y < kH; ++y)
@@ -49,8 +49,8 @@ std::vector<uint32_t> ExpectedPicture(bool masked) {
                 picture[y * kW + x] = colours[TilePixel(table, t, x % 8, y % 8)];
             }
     }
-    if (PPU_Ctrl2 & 0x10) {
-        const int table = (PPU_Ctrl1 >> 3) & 1;
+    if (PPU_Ctrl2 & kCtrl2ShowSprites) {
+        const int table = (PPU_Ctrl1 & kCtrl1SpriteTable) ? 1 : 0;
         uint32_t colours[4];
         TableColours(table, colours);
         for (int i = 0; i < 64; ++i) {
