@@ -138,10 +138,10 @@ void EntrySteps() {
 }
 
 // A real-speed wait ends early when the band must go on at once: a Pause
-// (the loop ends at the end of this band), a start to run first, or real
-// speed turned off.
+// (the loop ends at the end of this band), a start to run first, real speed
+// turned off, or fast-forward held.
 bool PaceCancelled() {
-    return StopRequest || startedDuringRun || !RealSpeed;
+    return StopRequest || startedDuringRun || !RealSpeed || FastForward;
 }
 
 // CPU_Run(target) with the bias undone. False when a nested start cut the run
@@ -238,8 +238,9 @@ Outcome RunRecord(LoopRecord& r) {
                     if (startedDuringRun) return Outcome::Interrupted;
                 }
                 // After the frame, shown or not, real speed waits for its
-                // time; the window's events run during the wait.
-                if (RealSpeed) {
+                // time; the window's events run during the wait. Tab held
+                // skips the wait.
+                if (RealSpeed && !FastForward) {
                     FramePacer().FrameDone(PaceCancelled);
                     if (startedDuringRun) return Outcome::Interrupted;
                 }

@@ -2,22 +2,19 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/keymap.h"
 #include "frontend/mainwindow.h"
+#include "frontend/pacer.h"
 #include "frontend/state.h"
 #include "ppu/io.h"
 #include "settings/ini.h"
 
 namespace {
 
-// Read as key codes: Z 90, X 88, A 65, S 83, Up 38, Down 40, Left 37,
-// Right 39. A key's position is its bit of Pad_Buttons, in the order in which
-// the joypad port hands the buttons to the program: A, B, Select, Start, Up,
-// Down, Left, Right.
-constexpr char kKeyMap[] = "ZXAS&(%'";
-
+// The key map of the design, or the user's own (frontend/keymap.h).
 int ButtonBit(int16_t keyCode) {
     for (int bit = 0; bit < 8; ++bit)
-        if (kKeyMap[bit] == keyCode) return bit;
+        if (KeyMap[bit] == keyCode) return bit;
     return -1;
 }
 
@@ -25,11 +22,15 @@ int ButtonBit(int16_t keyCode) {
 
 void Emu_KeyDown(int16_t keyCode, int16_t shift) {
     if (shift != 0) return;
+    // Tab plays no button (the key map cannot hold it).
+    if (keyCode == kKeyTab) FastForward_Hold(true);
     const int bit = ButtonBit(keyCode);
     if (bit >= 0) Pad_Buttons = static_cast<uint8_t>(Pad_Buttons | (1u << bit));
 }
 
 void Emu_KeyUp(int16_t keyCode, int16_t shift) {
+    // Released with a modifier held too: fast-forward must never stick.
+    if (keyCode == kKeyTab) FastForward_Hold(false);
     if (shift != 0) return;
     const int bit = ButtonBit(keyCode);
     if (bit >= 0) Pad_Buttons = static_cast<uint8_t>(Pad_Buttons & (255u - (1u << bit)));
@@ -52,4 +53,5 @@ void Emu_KeyPress(int16_t keyAscii) {
 // its button would stay held for ever.
 void Emu_LostFocus() {
     Pad_Buttons = 0;
+    FastForward_Hold(false);
 }

@@ -20,7 +20,10 @@ void ROM_MapCartridge() {
     Emu.Menu_Emu_Reset.SetEnabled(false);
 }
 
+bool LoadROM_Placed = false;
+
 void Emu_LoadROM() {
+    LoadROM_Placed = false;
     const bool read = ROM_ReadImage(true);
     if (!EmuRunning && !StopRequest) ShowStatusIcon(Emu.imgload);
     if (!read) {
@@ -31,6 +34,7 @@ void Emu_LoadROM() {
     }
     if (ROM_MapperSupported() && ROM_ProgramPlaceable()) {
         ROM_MapCartridge();
+        LoadROM_Placed = true;
         CurrentBackend().FocusMainWindow();
         RedrawAll = kTrue;
         return;

@@ -13,3 +13,5 @@ extern std::string ROM_LoadedName;
 // cartridge ready and sets the Machine menu for a stopped game.
 void ROM_MapCartridge();
 void Emu_LoadROM();
+// Whether the last Emu_LoadROM placed its cartridge (false after either box).
+extern bool LoadROM_Placed;

@@ -11,7 +11,10 @@
 #include "frontend/debugger.h"
 #include "frontend/display.h"
 #include "frontend/frameloop.h"
+#include "frontend/keyconfig.h"
+#include "frontend/keymap.h"
 #include "frontend/pacer.h"
+#include "frontend/recent.h"
 #include "frontend/screenshot.h"
 #include "frontend/state.h"
 #include "frontend/statecommands.h"
@@ -48,6 +51,9 @@ struct BindCommands {
         Emu.menu_help_disabled.Click = menu_help_disabled_Click;
         Emu.Menu_Help_Keys.Click = Menu_Help_Keys_Click;
         Emu.Menu_Help_About.Click = Menu_Help_About_Click;
+        for (int n = 0; n < kRecentROMs; ++n)
+            Emu.Menu_File_RecentFile[n].Click = [n] { RecentROMs_Click(n); };
+        Emu.Menu_Emu_ConfigKeys.Click = Menu_Emu_ConfigKeys_Click;
     }
 };
 const BindCommands bindCommands;
@@ -134,8 +140,10 @@ void Emu_Load() {
     ShowStatusIcon(Emu.imgstop);
 
     CPU_BuildOpcodeTable();
-    // Read after the design's own start-up steps, which it leaves as they were.
+    // Read after the design's own start-up steps, which they leave as they were.
     RealSpeed_Load();
+    RecentROMs_Load();
+    KeyMap_Load();
 }
 
 void Emu_QueryUnload() {
@@ -161,6 +169,7 @@ template <typename Choose> void LoadROM(Choose choose) {
 
     Pant[0].Clear();
     Emu_LoadROM();
+    RecentROMs_Loaded(LoadROM_Placed);
     SpritesDrawn = kFalse;
     RedrawAll = kTrue;
     ShowStatusIcon(Emu.imgload);

@@ -16,6 +16,15 @@ struct EmuWindow : Window {
     MenuEntry menu_traco2{"-"};
     MenuEntry menuEnviar{"Send ...", false};
     MenuEntry Menu_File_Exit{"&Quit", true, false, true, "F9"};
+    // Added after the design's entries: the cartridges opened last, most
+    // recent first (frontend/recent.h). Disabled while the list is empty.
+    MenuEntry menu_recent_traco{"-"};
+    MenuEntry Menu_File_Recent{"Recent ROMs", false};
+    MenuEntry Menu_File_RecentFile[8] = {
+        MenuEntry{"", true, false, false}, MenuEntry{"", true, false, false},
+        MenuEntry{"", true, false, false}, MenuEntry{"", true, false, false},
+        MenuEntry{"", true, false, false}, MenuEntry{"", true, false, false},
+        MenuEntry{"", true, false, false}, MenuEntry{"", true, false, false}};
     // "&Machine"
     MenuEntry Menu_Emu{"&Machine"};
     MenuEntry Menu_Emu_Start{"Start", false};
@@ -34,6 +43,9 @@ struct EmuWindow : Window {
         {"Slot 5", false, false, true, "5"}, {"Slot 6", false, false, true, "6"},
         {"Slot 7", false, false, true, "7"}, {"Slot 8", false, false, true, "8"},
         {"Slot 9", false, false, true, "9"}};
+    // Added after the design's entries and the save states: the keys and
+    // gamepad buttons of the joypad (frontend/keyconfig.h).
+    MenuEntry Menu_Emu_ConfigKeys{"Configure Keys..."};
     // "&Video"
     MenuEntry Menu_Video{"&Video"};
     MenuEntry menu_pal_select{"Pallete", true, false, false};

@@ -65,6 +65,12 @@ Pacer& TheFramePacer() {
     return pacer;
 }
 
+// The strip of the status bar right of the status icon, empty by design.
+void ShowFastForward() {
+    const char* caption = FastForward_Active() ? kFastForwardStatus : "";
+    if (Emu.Label5.Caption() != caption) Emu.Label5.SetCaption(caption);
+}
+
 } // namespace
 
 Pacer& FramePacer() {
@@ -88,4 +94,16 @@ void Menu_Video_RealSpeed_Click() {
     Ini_Write("Video", "speed", RealSpeed ? "real" : "host");
     // A running machine is paced from its next frame on.
     if (RealSpeed) FramePacer().Restart();
+    ShowFastForward();
+}
+
+// ---- Fast-forward ----------------------------------------------------------------
+
+int16_t FastForward = kFalse;
+
+void FastForward_Hold(bool held) {
+    if (held == (FastForward != 0)) return;
+    FastForward = Bool16(held);
+    if (!held) FramePacer().Restart();
+    ShowFastForward();
 }

@@ -63,3 +63,19 @@ void FramePacer_Use(Pacer::Clock now, Pacer::Wait wait);
 void RealSpeed_Load();
 // The entry's command: toggles RealSpeed and writes "real" or "host".
 void Menu_Video_RealSpeed_Click();
+
+// ---- Fast-forward ----------------------------------------------------------------
+
+// Boolean, True = -1: Tab is held, and while real speed is on the frame loop
+// runs unpaced. Nothing is kept in the settings.
+extern int16_t FastForward;
+// Tab pressed or released (or the keyboard lost). On release the pacer counts
+// its frames again from that moment, so real speed returns at once, without a
+// burst of frames to make up for the fast ones. The status line shows
+// kFastForwardStatus while the hold speeds anything up.
+void FastForward_Hold(bool held);
+// True while the frame loop runs unpaced for the hold.
+inline bool FastForward_Active() {
+    return RealSpeed && FastForward;
+}
+inline constexpr const char* kFastForwardStatus = " Fast-forward >>";

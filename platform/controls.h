@@ -30,8 +30,11 @@ class MenuEntry : public Control {
     bool Enabled() const { return enabled_; }
     bool Checked() const { return checked_; }
     bool Visible() const { return visible_; }
+    // A longer text shown when the pointer rests on the entry; empty for none.
+    const std::string& Tip() const { return tip_; }
 
     void SetCaption(std::string c) { caption_ = std::move(c); Changed(); }
+    void SetTip(std::string t) { tip_ = std::move(t); Changed(); }
     void SetEnabled(bool v) { enabled_ = v; Changed(); }
     void SetChecked(bool v) { checked_ = v; Changed(); }
     void SetVisible(bool v) { visible_ = v; Changed(); }
@@ -42,6 +45,7 @@ class MenuEntry : public Control {
   private:
     std::string caption_;
     std::string shortcut_;
+    std::string tip_;
     bool enabled_;
     bool checked_;
     bool visible_;

@@ -68,6 +68,8 @@ void BindMenuEntry(QAction* action, MenuEntry& model) {
         action->setShortcut(QKeySequence::fromString(ToQt(model.Shortcut())));
     auto apply = [](QAction* a, MenuEntry& m) {
         if (!a->isSeparator()) a->setText(ToQt(m.Caption()));
+        // An empty tip shows the text, as an action without one does.
+        a->setToolTip(ToQt(m.Tip()));
         a->setEnabled(m.Enabled());
         a->setVisible(m.Visible());
         // Only a checked entry shows a mark: an unchecked checkable action

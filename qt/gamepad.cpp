@@ -2,23 +2,45 @@
 
 #include <SDL.h>
 
+#include <iterator>
+
 #include "frontend/joypad_sources.h"
+#include "frontend/keymap.h"
 
 namespace {
 
-// Half the stick's travel either way.
+// Half the stick's or trigger's travel.
 constexpr int kDeadZone = 16384;
 
-enum : uint8_t {
-    kA = 1 << 0,
-    kB = 1 << 1,
-    kSelect = 1 << 2,
-    kStart = 1 << 3,
-    kUp = 1 << 4,
-    kDown = 1 << 5,
-    kLeft = 1 << 6,
-    kRight = 1 << 7,
+// SDL's buttons in the order of PadInput's buttons.
+constexpr SDL_GameControllerButton kButtons[] = {
+    SDL_CONTROLLER_BUTTON_A,           SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,           SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_BACK,        SDL_CONTROLLER_BUTTON_GUIDE,
+    SDL_CONTROLLER_BUTTON_START,       SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,  SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_DPAD_UP,
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN,   SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT,  SDL_CONTROLLER_BUTTON_MISC1,
+    SDL_CONTROLLER_BUTTON_PADDLE1,     SDL_CONTROLLER_BUTTON_PADDLE2,
+    SDL_CONTROLLER_BUTTON_PADDLE3,     SDL_CONTROLLER_BUTTON_PADDLE4,
+    SDL_CONTROLLER_BUTTON_TOUCHPAD,
 };
+static_assert(std::size(kButtons) == static_cast<size_t>(PadInput::LeftXMinus));
+
+// Each axis's two halves (the triggers have one), after the buttons.
+struct AxisHalf {
+    SDL_GameControllerAxis axis;
+    int sign;
+};
+constexpr AxisHalf kAxisHalves[] = {
+    {SDL_CONTROLLER_AXIS_LEFTX, -1},        {SDL_CONTROLLER_AXIS_LEFTX, 1},
+    {SDL_CONTROLLER_AXIS_LEFTY, -1},        {SDL_CONTROLLER_AXIS_LEFTY, 1},
+    {SDL_CONTROLLER_AXIS_RIGHTX, -1},       {SDL_CONTROLLER_AXIS_RIGHTX, 1},
+    {SDL_CONTROLLER_AXIS_RIGHTY, -1},       {SDL_CONTROLLER_AXIS_RIGHTY, 1},
+    {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1},   {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1},
+};
+static_assert(std::size(kButtons) + std::size(kAxisHalves) == kPadInputs);
 
 } // namespace
 
@@ -32,6 +54,7 @@ Gamepads::~Gamepads() {
     // What the pads held goes with them.
     if (bits_) JoypadSources_SetPads(0);
     bits_ = 0;
+    inputs_ = 0;
     started_ = false;
 }
 
@@ -78,20 +101,22 @@ void Gamepads::Remove(int32_t instanceId) {
     }
 }
 
+uint32_t Gamepads::InputsOf(SDL_GameController* pad) {
+    uint32_t held = 0;
+    int n = 0;
+    for (SDL_GameControllerButton b : kButtons) {
+        if (SDL_GameControllerGetButton(pad, b)) held |= uint32_t{1} << n;
+        ++n;
+    }
+    for (const AxisHalf& h : kAxisHalves) {
+        if (SDL_GameControllerGetAxis(pad, h.axis) * h.sign >= kDeadZone) held |= uint32_t{1} << n;
+        ++n;
+    }
+    return held;
+}
+
 uint8_t Gamepads::BitsOf(SDL_GameController* pad) {
-    auto held = [pad](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b); };
-    const int x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
-    const int y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
-    uint8_t bits = 0;
-    if (held(SDL_CONTROLLER_BUTTON_A)) bits |= kA;
-    if (held(SDL_CONTROLLER_BUTTON_X) || held(SDL_CONTROLLER_BUTTON_B)) bits |= kB;
-    if (held(SDL_CONTROLLER_BUTTON_BACK)) bits |= kSelect;
-    if (held(SDL_CONTROLLER_BUTTON_START)) bits |= kStart;
-    if (held(SDL_CONTROLLER_BUTTON_DPAD_UP) || y <= -kDeadZone) bits |= kUp;
-    if (held(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || y >= kDeadZone) bits |= kDown;
-    if (held(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || x <= -kDeadZone) bits |= kLeft;
-    if (held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || x >= kDeadZone) bits |= kRight;
-    return bits;
+    return PadMap_Bits(InputsOf(pad));
 }
 
 void Gamepads::Poll() {
@@ -103,7 +128,7 @@ void Gamepads::Poll() {
         if (ev.type == SDL_CONTROLLERDEVICEADDED) Add(ev.cdevice.which);
         if (ev.type == SDL_CONTROLLERDEVICEREMOVED) Remove(ev.cdevice.which);
     }
-    uint8_t bits = 0;
+    uint32_t inputs = 0;
     for (SDL_GameController*& pad : pads_) {
         if (!pad) continue;
         if (!SDL_GameControllerGetAttached(pad)) {
@@ -111,8 +136,10 @@ void Gamepads::Poll() {
             pad = nullptr;
             continue;
         }
-        bits |= BitsOf(pad);
+        inputs |= InputsOf(pad);
     }
+    inputs_ = inputs;
+    const uint8_t bits = PadMap_Bits(inputs);
     if (bits != bits_) {
         bits_ = bits;
         JoypadSources_SetPads(bits);

@@ -3,10 +3,12 @@
 // the Qt backend's event pump, where key events are handled too; the bits
 // join the keyboard's (frontend/joypad_sources.h).
 //
-// D-pad and left stick (dead zone: half its travel) give the D-pad; the south
-// button (A on an Xbox-style pad) is A, the west or east button B, Back
-// Select, Start Start. Pads plugged in or out are picked up at the next poll;
-// a pad unplugged with a button held releases it.
+// Which buttons, stick halves and triggers (each held beyond half its
+// travel) play which joypad button is PadMap (frontend/keymap.h). By default:
+// D-pad and left stick give the D-pad; the south button (A on an Xbox-style
+// pad) is A, the west or east button B, Back Select, Start Start. Pads
+// plugged in or out are picked up at the next poll; a pad unplugged with a
+// button held releases it.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,12 @@ class Gamepads {
     uint8_t Bits() const { return bits_; }
     int Open() const;
 
-    // Bits of one pad's state; for tests of the mapping.
+    // The inputs of frontend/keymap.h that the open pads hold, together, as
+    // the last poll found them.
+    uint32_t Inputs() const { return inputs_; }
+
+    // One pad's inputs, and the joypad bits they play; for tests of the mapping.
+    static uint32_t InputsOf(_SDL_GameController* pad);
     static uint8_t BitsOf(_SDL_GameController* pad);
 
   private:
@@ -41,5 +48,6 @@ class Gamepads {
 
     bool started_ = false;
     uint8_t bits_ = 0;
+    uint32_t inputs_ = 0;
     _SDL_GameController* pads_[kMaxPads] = {};
 };

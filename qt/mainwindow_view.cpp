@@ -113,6 +113,12 @@ void MainWindowView::BuildMenus() {
     AddEntry(file, e.menu_traco2);
     AddEntry(file, e.menuEnviar);
     AddEntry(file, e.Menu_File_Exit);
+    AddEntry(file, e.menu_recent_traco);
+    QMenu* recent = file->addMenu(QString());
+    BindMenuEntry(recent->menuAction(), e.Menu_File_Recent);
+    recent->setToolTipsVisible(true); // each file's full path
+    for (MenuEntry& entry : e.Menu_File_RecentFile)
+        AddEntry(recent, entry);
 
     QMenu* machine = AddMenu(bar, e.Menu_Emu);
     AddEntry(machine, e.Menu_Emu_Start);
@@ -125,6 +131,7 @@ void MainWindowView::BuildMenus() {
     BindMenuEntry(slotMenu->menuAction(), e.Menu_Emu_StateSlot);
     for (MenuEntry& slot : e.Menu_Emu_Slot)
         AddEntry(slotMenu, slot);
+    AddEntry(machine, e.Menu_Emu_ConfigKeys);
 
     QMenu* video = AddMenu(bar, e.Menu_Video);
     QMenu* palettes = video->addMenu(QString());
@@ -228,7 +235,7 @@ bool MainWindowView::eventFilter(QObject* obj, QEvent* ev) {
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || obj != windowHandle())
         return false;
     auto* key = static_cast<QKeyEvent*>(ev);
-    const int16_t code = KeyCodeOf(key->key());
+    const int16_t code = KeyCodeOf(key->key(), key->modifiers());
     const int16_t shift = ShiftStateOf(key->modifiers());
     // The key handlers see the keyboard's bits only, so that a button also
     // held on a gamepad stays held.

@@ -2,6 +2,7 @@
 
 #include "qt/debugger_view.h"
 #include "qt/dialog_views.h"
+#include "qt/keyconfig_view.h"
 #include "qt/mainwindow_view.h"
 
 void RegisterAllWindowViews(QtBackend& backend) {
@@ -9,4 +10,5 @@ void RegisterAllWindowViews(QtBackend& backend) {
     RegisterDebuggerView(backend);
     RegisterOpenROMView(backend);
     RegisterHelpWindowViews(backend);
+    RegisterConfigKeysView(backend);
 }

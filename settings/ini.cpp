@@ -288,7 +288,12 @@ std::string Ini_Read(const std::string& section, const std::string& key) {
 }
 
 void Ini_Write(const std::string& section, const std::string& key, const std::string& value) {
-    if (!IniText_Storable(section, key, value)) return;
+    Ini_WriteSection(section, {{key, value}});
+}
+
+void Ini_WriteSection(const std::string& section, const std::vector<IniEntry>& entries) {
+    for (const IniEntry& e : entries)
+        if (!IniText_Storable(section, e.first, e.second)) return;
     const std::string path = Resolved(Ini_Path());
     const std::string dir = FolderOf(path);
     struct stat dirInfo {};
@@ -314,7 +319,9 @@ void Ini_Write(const std::string& section, const std::string& key, const std::st
     }
     if (r == LoadResult::Failed || r == LoadResult::Unreachable)
         return; // never replace a file we could not read
-    std::string text = IniText_Set(old, section, key, value);
+    std::string text = old;
+    for (const IniEntry& e : entries)
+        text = IniText_Set(text, section, e.first, e.second);
     // A file the next read would refuse must not be written.
     if (text.size() > static_cast<size_t>(kMaxFileBytes)) return;
     if (!created && text == old) return;

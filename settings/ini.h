@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 inline constexpr const char* kIniFileName = "quillaro.ini";
 
@@ -24,6 +26,11 @@ std::string Ini_Read(const std::string& section, const std::string& key);
 // atomically; a failed write leaves the old file as it was, and so does a
 // write whose result would be larger than a read accepts.
 void Ini_Write(const std::string& section, const std::string& key, const std::string& value);
+// Several keys of one section stored by one write: the file holds either all
+// of the new values or none of them. Nothing is stored when any name or value
+// could not be.
+using IniEntry = std::pair<std::string, std::string>;
+void Ini_WriteSection(const std::string& section, const std::vector<IniEntry>& entries);
 
 // Removes the temporary files that copies killed in the middle of a write
 // left beside the settings file; those of a copy writing just now stay.
