@@ -7,7 +7,9 @@
 ConfigKeysWindow ConfigKeys;
 
 ConfigKeysWindow::ConfigKeysWindow() : Window("Configure Keys") {
+    // Every showing starts afresh: no wait, the mapping as it is now.
     Load = ConfigKeys_Load;
+    Activate = ConfigKeys_Load;
     for (int b = 0; b < kJoypadButtons; ++b) {
         KeyBox[b].Click = [b] { ConfigKeys_KeyBox_Click(b); };
         PadBox[b].Click = [b] { ConfigKeys_PadBox_Click(b); };

@@ -19,7 +19,9 @@
 #include "frontend/debugger.h"
 #include "frontend/display.h"
 #include "frontend/frameloop.h"
+#include "frontend/keymap.h"
 #include "frontend/mainwindow.h"
+#include "frontend/pacer.h"
 #include "frontend/state.h"
 #include "platform/headless.h"
 #include "ppu/io.h"
@@ -62,6 +64,9 @@ class FrontendTest : public ::testing::Test {
         Emu.Top = 200;
         Debugger = DebuggerWindow(); // never created, hidden, empty boxes
         OpenROM.Tag.clear();
+        KeyMap_SetDefaults();
+        FastForward = kFalse;
+        Emu.Label5.SetCaption("");
     }
 
     void TearDown() override {

@@ -146,10 +146,12 @@ TEST_F(MainWindowTest, MenusAsDesignedAndAfterStartUp) {
         {"&Main", "Free ROM...", "", true, true, false},
         {"&Main", "Send ...", "", false, true, false},
         {"&Main", "&Quit", "F9", true, true, false},
+        {"&Main", "Recent ROMs", "", false, true, false}, // nothing opened yet
         {"&Machine", "Start", "", false, true, false},
         {"&Machine", "Pause", "", false, true, false},
         {"&Machine", "&Reset", "", false, true, false},
         {"&Machine", "&Debugger", "", false, true, false},
+        {"&Machine", "Configure Keys...", "", true, true, false},
         {"&Video", "Pallete", "", true, false, false},
         {"&Video", "Double Buffering", "", true, true, false},
         {"&Video", "Use Video Mask", "", true, true, false},
@@ -178,9 +180,17 @@ TEST_F(MainWindowTest, MenusAsDesignedAndAfterStartUp) {
         menus << top->text();
     EXPECT_EQ(menus, QStringList({"&Main", "&Machine", "&Video", "&Help"}));
     QList<QAction*> file = window->menuBar()->actions()[0]->menu()->actions();
-    ASSERT_EQ(file.size(), 5);
+    ASSERT_EQ(file.size(), 7);
     EXPECT_TRUE(file[2]->isSeparator());
     EXPECT_EQ(file[3]->text(), "Send ...");
+    // The recent list comes after the design's entries, behind a separator.
+    EXPECT_EQ(file[4]->text(), "&Quit");
+    EXPECT_TRUE(file[5]->isSeparator());
+    EXPECT_EQ(file[6]->text(), "Recent ROMs");
+    ASSERT_NE(file[6]->menu(), nullptr);
+    EXPECT_EQ(file[6]->menu()->actions().size(), 8);
+    QList<QAction*> machine = window->menuBar()->actions()[1]->menu()->actions();
+    EXPECT_EQ(machine.last()->text(), "Configure Keys...");
     // Real speed and then the screenshot come after the design's entries.
     QList<QAction*> video = window->menuBar()->actions()[2]->menu()->actions();
     ASSERT_EQ(video.size(), 7);
