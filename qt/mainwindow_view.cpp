@@ -183,7 +183,7 @@ void MainWindowView::BuildClientArea() {
     font.setBold(true);
     // Later labels lie over earlier ones: the two empty strips first.
     StatusLabel(client, e.Label3, 88, 121, font);
-    StatusLabel(client, e.Label5, 208, 177, font);
+    StatusLabel(client, e.Label5, 208, 177, font)->setObjectName("Label5");
     StatusLabel(client, e.label1, 0, 73, font)->setObjectName("label1");
     StatusLabel(client, e.lblfrmskp, 72, 17, font)->setObjectName("lblfrmskp");
     StatusLabel(client, e.Label2, 96, 81, font);

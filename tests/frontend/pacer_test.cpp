@@ -335,4 +335,112 @@ TEST_F(RealSpeedTest, TurnedOffDuringAWaitEndsTheWait) {
     EXPECT_FALSE(RealSpeed);
 }
 
+// ---- Fast-forward: Tab held while real speed is on -----------------------------------
+
+class FastForwardTest : public RealSpeedTest {
+  protected:
+    void TearDown() override {
+        FastForward = kFalse;
+        RealSpeedTest::TearDown();
+    }
+    static constexpr int16_t kTab = 9;
+};
+
+TEST_F(FastForwardTest, HeldItRunsUnpacedAndReleasedItPacesFromThatMomentWithoutABurst) {
+    StartedWithIdleProgram();
+    RealSpeed = kTrue;
+    const int64_t start = time.now;
+    // Frames end at bands 1, 33, 65, ...: frame n at band 32n - 31.
+    const int64_t frame = Exact(0, 1);
+    int bands = 0;
+    int64_t released = 0;
+    // The waits asked for up to each frame's, seen in the band after it (the
+    // observer runs before the frame's own wait).
+    std::vector<size_t> waitsAtFrame;
+    BandHook() = [&](int scanLine) {
+        ++bands;
+        if (scanLine == 16) waitsAtFrame.push_back(time.waits.size());
+        // Tab down after frame 3; the host runs each fast frame in a tenth
+        // of a frame's time.
+        if (bands == 3 * 32 - 31 + 1) Emu_KeyDown(kTab, 0);
+        if (FastForward && scanLine == 16) time.now += frame / 10;
+        // Tab up after frame 23, a little after that frame ended.
+        if (bands == 23 * 32 - 31 + 1) {
+            time.now += 1234;
+            released = time.now;
+            Emu_KeyUp(kTab, 0);
+        }
+        if (bands == 30 * 32 - 31 + 1) StopRequest = kTrue;
+    };
+    Menu_Emu_Start_Click();
+    ASSERT_EQ(waitsAtFrame.size(), 30u);
+    // Frames 1-3 paced; 4-23 (the twenty held) waited for nothing.
+    EXPECT_EQ(waitsAtFrame[2], 3u);
+    EXPECT_EQ(waitsAtFrame[22], 3u);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(time.waits[n - 1], Exact(start, n));
+    // Every frame after the release waits once, for its own time counted
+    // from the release: real speed at once, no frames run to catch up.
+    ASSERT_EQ(time.waits.size(), 3u + 7u);
+    for (int n = 1; n <= 7; ++n) {
+        EXPECT_EQ(waitsAtFrame[22 + n], 3u + n) << "frame " << 23 + n;
+        EXPECT_EQ(time.waits[2 + n], Exact(released, n)) << "frame " << 23 + n;
+    }
+    EXPECT_EQ(FramePacer().Restarts(), 0);
+    EXPECT_FALSE(FastForward);
+}
+
+TEST_F(FastForwardTest, TheStatusLineShowsItWhileHeldWithRealSpeedOn) {
+    Emu_Load();
+    EXPECT_EQ(Emu.Label5.Caption(), "");
+    // Real speed off: nothing to speed up, nothing shown.
+    Emu_KeyDown(kTab, 0);
+    EXPECT_TRUE(FastForward);
+    EXPECT_EQ(Emu.Label5.Caption(), "");
+    // Turned on while held, then off again.
+    Emu.Menu_Video_RealSpeed.Click();
+    EXPECT_EQ(Emu.Label5.Caption(), kFastForwardStatus);
+    EXPECT_STREQ(kFastForwardStatus, " Fast-forward >>");
+    Emu.Menu_Video_RealSpeed.Click();
+    EXPECT_EQ(Emu.Label5.Caption(), "");
+    Emu.Menu_Video_RealSpeed.Click();
+    Emu_KeyUp(kTab, 0);
+    EXPECT_EQ(Emu.Label5.Caption(), "");
+    Emu_KeyDown(kTab, 0);
+    EXPECT_EQ(Emu.Label5.Caption(), kFastForwardStatus);
+}
+
+TEST_F(FastForwardTest, NeverStuckNeverAButtonNeverStored) {
+    Emu_Load();
+    RealSpeed = kTrue;
+    // Alt+Tab is the desktop's window switch, not a hold.
+    Emu_KeyDown(kTab, 4);
+    EXPECT_FALSE(FastForward);
+    // Released with a modifier held, or the focus lost: over.
+    Emu_KeyDown(kTab, 0);
+    Emu_KeyUp(kTab, 1);
+    EXPECT_FALSE(FastForward);
+    Emu_KeyDown(kTab, 0);
+    Emu_LostFocus();
+    EXPECT_FALSE(FastForward);
+    EXPECT_EQ(Emu.Label5.Caption(), "");
+    EXPECT_EQ(Pad_Buttons, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/quillaro.ini"));
+}
+
+TEST_F(FastForwardTest, PressedDuringAWaitItEndsTheWait) {
+    StartedWithIdleProgram();
+    RealSpeed = kTrue;
+    int bands = 0;
+    BandHook() = [&](int) {
+        if (++bands == 10 * 32) StopRequest = kTrue;
+    };
+    onWait = [&] {
+        if (time.waits.size() == 2) Emu_KeyDown(kTab, 0);
+    };
+    Menu_Emu_Start_Click();
+    EXPECT_EQ(time.waits.size(), 2u);
+    EXPECT_TRUE(FastForward);
+}
+
 } // namespace

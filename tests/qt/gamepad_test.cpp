@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontend/joypad_sources.h"
+#include "frontend/keymap.h"
 #include "main_fixture.h"
 #include "qt/gamepad.h"
 
@@ -65,7 +66,10 @@ class GamepadTest : public ::testing::Test {
         JoypadSources_SetPads(0);
         if (!pads.Start()) GTEST_SKIP() << "SDL's game-controller layer cannot start here";
     }
-    void TearDown() override { JoypadSources_SetPads(0); }
+    void TearDown() override {
+        KeyMap_SetDefaults();
+        JoypadSources_SetPads(0);
+    }
 
     Gamepads pads;
 };
@@ -208,6 +212,78 @@ TEST_F(GamepadTest, RemovalIsSeenWithoutItsEvent) {
     pads.Poll();
     EXPECT_EQ(pads.Open(), 0);
     EXPECT_EQ(Pad_Buttons, 0x00);
+}
+
+bool IsTrigger(SDL_GameControllerAxis a) {
+    return a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+}
+
+// Every input the mapping can name is read from its own button or axis half.
+TEST_F(GamepadTest, EachInputIsReadAndPlaysWhatTheMapSays) {
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+    pads.Poll();
+    struct Input {
+        PadInput in;
+        SDL_GameControllerButton button;
+        SDL_GameControllerAxis axis;
+        int value;
+    };
+    constexpr auto kNoButton = SDL_CONTROLLER_BUTTON_INVALID;
+    const Input inputs[] = {
+        {PadInput::Y, SDL_CONTROLLER_BUTTON_Y, kNoAxis, 0},
+        {PadInput::Guide, SDL_CONTROLLER_BUTTON_GUIDE, kNoAxis, 0},
+        {PadInput::RightShoulder, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, kNoAxis, 0},
+        {PadInput::Paddle2, SDL_CONTROLLER_BUTTON_PADDLE2, kNoAxis, 0},
+        // A virtual pad's trigger reads its raw -32768 .. 32767 as 0 .. 32767.
+        {PadInput::LeftTrigger, kNoButton, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 2},
+        {PadInput::RightTrigger, kNoButton, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767},
+        {PadInput::RightXMinus, kNoButton, SDL_CONTROLLER_AXIS_RIGHTX, -20000},
+        {PadInput::RightYPlus, kNoButton, SDL_CONTROLLER_AXIS_RIGHTY, 30000},
+        {PadInput::LeftXPlus, kNoButton, SDL_CONTROLLER_AXIS_LEFTX, 16384},
+    };
+    for (const Input& i : inputs) {
+        SCOPED_TRACE(PadInputName(i.in));
+        if (i.button != kNoButton) pad.Button(i.button, true);
+        if (i.axis != kNoAxis) pad.Axis(i.axis, i.value);
+        pads.Poll();
+        EXPECT_EQ(pads.Inputs(), PadBit(i.in));
+        // Played by Select once the map says so, and by nothing before.
+        const uint8_t before = PadMap_Bits(PadBit(i.in));
+        const uint32_t select = PadMap[2];
+        PadMap[2] = PadBit(i.in);
+        pads.Poll();
+        EXPECT_EQ(Pad_Buttons, before | 0x04);
+        PadMap[2] = select;
+        if (i.button != kNoButton) pad.Button(i.button, false);
+        if (i.axis != kNoAxis) pad.Axis(i.axis, IsTrigger(i.axis) ? -32768 : 0);
+        pads.Poll();
+        EXPECT_EQ(pads.Inputs(), 0u);
+        EXPECT_EQ(Pad_Buttons, 0);
+    }
+    // A trigger just short of half its travel (16383) is not held.
+    pad.Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
+    pads.Poll();
+    EXPECT_EQ(pads.Inputs(), 0u);
+}
+
+TEST_F(GamepadTest, ARemappedDirectionLeavesTheStick) {
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok());
+    pads.Poll();
+    PadMap[4] = PadBit(PadInput::Y); // Up on Y alone
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    pads.Poll();
+    EXPECT_EQ(Pad_Buttons, 0);
+    pad.Button(SDL_CONTROLLER_BUTTON_Y, true);
+    pads.Poll();
+    EXPECT_EQ(Pad_Buttons, 0x10);
+    KeyMap_SetDefaults();
+    pads.Poll();
+    EXPECT_EQ(Pad_Buttons, 0x10); // the stick again
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    pads.Poll();
+    EXPECT_EQ(Pad_Buttons, 0);
 }
 
 // A key handler as the main window runs it: on the keyboard's bits only.

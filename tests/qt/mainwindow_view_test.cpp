@@ -11,7 +11,9 @@
 #include <fstream>
 
 #include "frontend/display.h"
+#include "frontend/keymap.h"
 #include "frontend/loadrom.h"
+#include "frontend/pacer.h"
 #include "frontend/screenshot.h"
 #include "platform/png.h"
 #include "frontend/state.h"
@@ -468,6 +470,84 @@ TEST_F(MainWindowTest, QuitByItsShortcutEndsTheProgram) {
             std::exit(3);
         },
         ::testing::ExitedWithCode(0), "program ended");
+}
+
+} // namespace
+
+namespace {
+
+// ---- Recent ROMs, fast-forward and keys of the user's choice on the window ---------
+
+TEST_F(MainWindowTest, TheRecentSubmenuMirrorsTheListAndLoadsTheChosenFile) {
+    QAction* recent = Action("&Main", "Recent ROMs");
+    ASSERT_NE(recent, nullptr);
+    ASSERT_NE(recent->menu(), nullptr);
+    EXPECT_TRUE(recent->menu()->toolTipsVisible());
+    for (QAction* a : recent->menu()->actions())
+        EXPECT_FALSE(a->isVisible());
+    // A list as start-up finds it in the settings.
+    const std::string gone = folder.path().toStdString() + "/Tom & Jerry.nes";
+    Ini_Write("Recent ROMs", "file1", gone);
+    Emu_Load();
+    EXPECT_TRUE(recent->isEnabled());
+    QAction* first = recent->menu()->actions()[0];
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text(), "Tom && Jerry.nes"); // shown with its ampersand
+    EXPECT_EQ(first->toolTip().toStdString(), gone);
+    EXPECT_FALSE(recent->menu()->actions()[1]->isVisible());
+
+    // The file has gone: its box, and it leaves the list.
+    QStringList boxes;
+    backend->onMessageBox = [&](QMessageBox& box) {
+        boxes << box.windowTitle() + ": " + box.text();
+        QTimer::singleShot(0, &box, &QMessageBox::accept);
+    };
+    first->trigger();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes[0], "Sorry: Error Opening (TOM & JERRY.NES), please check this file!.");
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_FALSE(recent->isEnabled());
+    EXPECT_EQ(Ini_Read("Recent ROMs", "file1"), "");
+}
+
+TEST_F(MainWindowTest, TabHeldShowsFastForwardOnTheStatusLine) {
+    // The strip right of the status icon, empty by design.
+    auto* status = window->findChild<QLabel*>("Label5");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->geometry(), QRect(208, 288, 177, 25));
+    EXPECT_EQ(status->text(), "");
+    Action("&Video", "Real &Speed (60 fps)")->trigger();
+    ASSERT_TRUE(RealSpeed);
+    Press(Qt::Key_Tab);
+    EXPECT_TRUE(FastForward);
+    EXPECT_EQ(status->text(), " Fast-forward >>");
+    // Held: the repeats change nothing.
+    Key(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, "\t", true);
+    Key(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t", true);
+    EXPECT_TRUE(FastForward);
+    Release(Qt::Key_Tab);
+    EXPECT_FALSE(FastForward);
+    EXPECT_EQ(status->text(), "");
+    EXPECT_EQ(Pad_Buttons, 0);
+    Action("&Video", "Real &Speed (60 fps)")->trigger();
+}
+
+TEST_F(MainWindowTest, ARemappedKeyPlaysAndTheOldOneNoLonger) {
+    KeyMap[0] = static_cast<int16_t>(256 + '['); // A on [
+    KeyMap[4] = 97;                              // Up on the keypad's 1
+    Press(Qt::Key_BracketLeft, Qt::NoModifier, "[");
+    EXPECT_EQ(Pad_Buttons, 0x01);
+    Release(Qt::Key_BracketLeft, Qt::NoModifier, "[");
+    Press(Qt::Key_Z, Qt::NoModifier, "z");
+    EXPECT_EQ(Pad_Buttons, 0);
+    Release(Qt::Key_Z, Qt::NoModifier, "z");
+    Press(Qt::Key_1, Qt::KeypadModifier, "1");
+    EXPECT_EQ(Pad_Buttons, 0x10);
+    Release(Qt::Key_1, Qt::KeypadModifier, "1");
+    Press(Qt::Key_1, Qt::NoModifier, "1"); // the main block's 1 is another key
+    EXPECT_EQ(Pad_Buttons, 0);
+    Release(Qt::Key_1, Qt::NoModifier, "1");
+    KeyMap_SetDefaults();
 }
 
 } // namespace
