@@ -130,6 +130,35 @@ bool FailHalfWay(int fd, const char* data, size_t size) {
     return false;
 }
 
+int writes = 0;
+bool CountingWriter(int fd, const char* data, size_t size) {
+    ++writes;
+    return write(fd, data, size) == static_cast<ssize_t>(size);
+}
+
+TEST_F(IniTest, ASectionIsWrittenWholeInOneWriteOrNotAtAll) {
+    Put("[General]\nlastdir=/a/\n[Recent]\nfile2=old\n");
+    writes = 0;
+    Ini_FileWriter = CountingWriter;
+    Ini_WriteSection("recent", {{"file1", "/x.nes"}, {"FILE2", "/y.nes"}, {"file3", ""}});
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(Get(), "[General]\nlastdir=/a/\n[Recent]\nfile2=/y.nes\nfile1=/x.nes\nfile3=\n");
+    // The same values again: nothing to write.
+    Ini_WriteSection("Recent", {{"file1", "/x.nes"}, {"file2", "/y.nes"}});
+    EXPECT_EQ(writes, 1);
+    // One value that cannot be stored: none is.
+    const std::string before = Get();
+    Ini_WriteSection("Recent", {{"file1", "/z.nes"}, {"file2", "two\nlines"}});
+    EXPECT_EQ(Get(), before);
+    Ini_WriteSection("Re]cent", {{"file1", "/z.nes"}});
+    EXPECT_EQ(Get(), before);
+    // A write that fails part-way leaves the file as it was.
+    Ini_FileWriter = FailHalfWay;
+    Ini_WriteSection("Recent", {{"file1", "/z.nes"}, {"file2", "/w.nes"}});
+    EXPECT_EQ(Get(), before);
+}
+
+
 TEST_F(IniTest, FailedWriteLeavesTheOldFileByteIdentical) {
     const std::string before = "\xEF\xBB\xBF[General]\r\nlastdir=/a/\r\n; x\r\n[Video]\r\nmasks=on";
     Put(before);
