@@ -42,8 +42,13 @@ void ShowList(const std::vector<std::string>& list) {
 // before every change, so another copy of the program's additions are kept.
 void Store(const std::vector<std::string>& list) {
     std::vector<IniEntry> entries;
-    for (int n = 0; n < kRecentROMs; ++n)
-        entries.emplace_back(Key(n), n < static_cast<int>(list.size()) ? list[n] : std::string());
+    for (int n = 0; n < kRecentROMs; ++n) {
+        if (n < static_cast<int>(list.size())) {
+            entries.emplace_back(Key(n), list[n]);
+        } else if (!Ini_Read(kSection, Key(n)).empty()) {
+            entries.emplace_back(Key(n), std::string()); // a place that has emptied
+        }
+    }
     Ini_WriteSection(kSection, entries);
     ShowList(list);
 }
