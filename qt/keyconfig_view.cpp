@@ -21,7 +21,7 @@ constexpr int kRowHeight = 28;
 class ConfigKeysView : public FixedDialog {
   public:
     explicit ConfigKeysView(ConfigKeysWindow& m)
-        : FixedDialog(kConfigKeysWidth, kConfigKeysHeight,
+        : FixedDialog(m, kConfigKeysWidth, kConfigKeysHeight,
                       QApplication::palette().color(QPalette::Window)),
           model_(m) {
         Heading(m.KeyHeading, 88, "KeyHeading");
