@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "frontend/keyconfig.h"
+#include "qt/bindings.h"
 #include "qt/dialog_views.h"
 #include "qt/gamepad.h"
 #include "qt/keys.h"
