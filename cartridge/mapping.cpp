@@ -25,7 +25,6 @@ void Place(int16_t* dest, int64_t from, int count) {
 } // namespace
 
 uint32_t ROM_PlacedChecksum = 0;
-std::string ROM_PlacedName;
 
 bool ROM_MapperSupported() {
     return ROM_Mapper == 0 || ROM_Mapper == 3 || ROM_Mapper == 64 || ROM_Mapper == 65;
@@ -51,6 +50,4 @@ void ROM_PlaceBanks() {
 
     ROM_PlacedChecksum = static_cast<uint32_t>(
         crc32(crc32(0L, Z_NULL, 0), ROM_Image.data(), static_cast<uInt>(ROM_Image.size())));
-    const std::string& opened = ROM_OpenPath.empty() ? ROM_FileName : ROM_OpenPath;
-    ROM_PlacedName = opened.substr(opened.rfind('/') + 1);
 }

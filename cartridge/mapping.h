@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 // The mappers this release runs: 0, 3, 64 and 65, none with bank switching.
 bool ROM_MapperSupported();
@@ -14,12 +13,10 @@ bool ROM_MapperSupported();
 bool ROM_ProgramPlaceable();
 // Copies the program banks into CPU_Memory (one bank mirrored into both
 // halves, two filling the window) and the last 8 KB of character data into
-// PPU_Memory, and records which image it placed (below). Touches nothing
-// else.
+// PPU_Memory, and records the checksum of the image it placed (below).
+// Touches nothing else.
 void ROM_PlaceBanks();
 
-// The cartridge placed last, for the states saved from it: the CRC-32 of its
-// image (program then character data) and its file name as it was opened.
-// Set by ROM_PlaceBanks.
+// The CRC-32 of the image (program then character data) whose banks were
+// placed last, which the states saved from it carry. Set by ROM_PlaceBanks.
 extern uint32_t ROM_PlacedChecksum;
-extern std::string ROM_PlacedName;

@@ -10,6 +10,7 @@
 
 #include "cartridge/mapping.h"
 #include "frontend/frameloop.h"
+#include "frontend/loadrom.h"
 #include "frontend/mainwindow_layout.h"
 #include "frontend/state.h"
 #include "platform/file.h"
@@ -112,7 +113,10 @@ std::string State_SlotPath(int slot) {
     if (folder.empty()) return {};
     // Letters, digits and . _ - as they are; anything else (blanks, quotes,
     // bytes of other scripts) as _, so the name is safe on any file system.
-    std::string name = ROM_PlacedName;
+    // The cartridge's file name as the browser recorded it, without its
+    // extension, as screenshots are named.
+    std::string name = ROM_LoadedName;
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
     for (char& c : name) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                            (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';

@@ -15,8 +15,9 @@ extern int StateSlot;
 // $XDG_DATA_HOME/quillaro/states when that is an absolute path, else
 // ~/.local/share/quillaro/states; empty when no home folder is known.
 std::string State_Folder();
-// The file of a slot for the cartridge placed now: its file name, the
-// CRC-32 of its image and the slot, e.g. "demo.nes-1A2B3C4D-3.state".
+// The file of a slot for the cartridge placed now: its file name without
+// the extension, the CRC-32 of its image and the slot, such as
+// "DEMO-1A2B3C4D-3.state".
 std::string State_SlotPath(int slot);
 
 // Writes a state file so that a failure leaves the old file whole (a

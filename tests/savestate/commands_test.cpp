@@ -113,7 +113,7 @@ TEST_F(StateCommandsTest, SlotsAreCheckedOneAtATimeAndNameTheFile) {
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(ROM_PlacedChecksum));
     EXPECT_EQ(State_SlotPath(7),
-              data.Path() + "/quillaro/states/demo.nes-" + crc + "-7.state");
+              data.Path() + "/quillaro/states/DEMO-" + crc + "-7.state");
     Emu.Menu_Emu_SaveState.Click();
     EXPECT_TRUE(fs::exists(State_SlotPath(7)));
     EXPECT_FALSE(fs::exists(State_SlotPath(1)));

@@ -1,0 +1,68 @@
+// The save-state entries in the real window: where they stand in Machine,
+// their keys, and the note over the picture that hides itself.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "frontend/state.h"
+#include "frontend/statecommands.h"
+#include "main_fixture.h"
+
+TEST_F(MainWindowTest, StateEntriesFollowTheDesignsEntriesOfMachine) {
+    QMenu* machine = nullptr;
+    for (QAction* top : window->menuBar()->actions())
+        if (top->text() == "&Machine") machine = top->menu();
+    ASSERT_NE(machine, nullptr);
+    QStringList captions;
+    for (QAction* a : machine->actions())
+        captions << a->text();
+    // The design's four first, then the additions, in this order.
+    ASSERT_GE(captions.size(), 7);
+    EXPECT_EQ(captions.mid(0, 7), QStringList({"Start", "Pause", "&Reset", "&Debugger",
+                                               "Save State", "Load State", "State Slot"}));
+    EXPECT_EQ(Action("&Machine", "Save State")->shortcut().toString(), "F5");
+    EXPECT_EQ(Action("&Machine", "Load State")->shortcut().toString(), "F7");
+    EXPECT_EQ(Action("&Machine", "Save State")->isEnabled(), Emu.Menu_Emu_SaveState.Enabled());
+
+    QMenu* slotMenu = Action("&Machine", "State Slot")->menu();
+    ASSERT_NE(slotMenu, nullptr);
+    ASSERT_EQ(slotMenu->actions().size(), 9);
+    for (int n = 1; n <= 9; ++n) {
+        QAction* slot = slotMenu->actions()[n - 1];
+        EXPECT_EQ(slot->text(), QString("Slot %1").arg(n));
+        EXPECT_EQ(slot->shortcut().toString(), QString::number(n));
+    }
+}
+
+TEST_F(MainWindowTest, DigitKeysChooseTheSlotOnceACartridgeIsLoaded) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    RomReady = kTrue;
+    SaveState_EnableEntries();
+    Press(Qt::Key_3, Qt::NoModifier, "3");
+    EXPECT_EQ(StateSlot, 3);
+    QMenu* slotMenu = Action("&Machine", "State Slot")->menu();
+    EXPECT_TRUE(slotMenu->actions()[2]->isChecked());
+    EXPECT_FALSE(slotMenu->actions()[0]->isChecked());
+    Press(Qt::Key_1, Qt::NoModifier, "1");
+    EXPECT_EQ(StateSlot, 1);
+    RomReady = kFalse;
+}
+
+TEST_F(MainWindowTest, TheNoteShowsOverThePictureAndHidesItself) {
+    auto* note = window->findChild<NoteView*>("lblnote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    Emu.lblnote.SetCaption("State 3 saved");
+    Emu.lblnote.SetVisible(true);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->Text(), "State 3 saved");
+    auto* timer = note->findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), kNoteMilliseconds);
+    // Its time run out at once rather than waited for.
+    timer->start(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 2000);
+    EXPECT_FALSE(Emu.lblnote.Visible());
+}
