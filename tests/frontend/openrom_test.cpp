@@ -1,6 +1,7 @@
 #include "frontend/openrom.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -30,10 +31,17 @@ namespace {
 class BrowserTree : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("quillaro-browser-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
+        // A name of its own: the same test may run at the same time in
+        // another build on this machine.
+        std::string unique = (fs::temp_directory_path() /
+                              ("quillaro-browser-" +
+                               std::string(::testing::UnitTest::GetInstance()
+                                               ->current_test_info()
+                                               ->name()) +
+                               "-XXXXXX"))
+                                 .string();
+        ASSERT_NE(mkdtemp(unique.data()), nullptr);
+        root = unique;
         drive = root / "drive";
         other = root / "other";
         prog = drive / "prog";
