@@ -23,6 +23,7 @@
 #include "frontend/helpwindows.h"
 #include "settings/ini.h"
 #include "frontend/palette.h"
+#include "frontend/window_size.h"
 
 // Defined here rather than beside the layout so that the commands are bound
 // to its entries right after it is built: both are in this file, and a
@@ -47,6 +48,11 @@ struct BindCommands {
         Emu.Menu_Video_Modo2X.Click = Menu_Video_Modo2X_Click;
         Emu.Menu_Video_Dirty.Click = Menu_Video_Dirty_Click;
         Emu.Menu_Video_RealSpeed.Click = Menu_Video_RealSpeed_Click;
+        for (int n = kOriginalWindow; n <= kLargestPictureSize; ++n)
+            Emu.SizeEntry(n)->Click = [n] { Menu_Video_Size_Click(n); };
+        Emu.Menu_Video_FullScreen.Click = Menu_Video_FullScreen_Click;
+        Emu.Menu_Video_FillScreen.Click = Menu_Video_FillScreen_Click;
+        Emu.Menu_Video_TVAspect.Click = Menu_Video_TVAspect_Click;
         Emu.Menu_Video_Screenshot.Click = Menu_Video_Screenshot_Click;
         Emu.menu_help_disabled.Click = menu_help_disabled_Click;
         Emu.Menu_Help_Keys.Click = Menu_Help_Keys_Click;
@@ -144,6 +150,7 @@ void Emu_Load() {
     RealSpeed_Load();
     RecentROMs_Load();
     KeyMap_Load();
+    WindowSize_Load();
 }
 
 void Emu_QueryUnload() {

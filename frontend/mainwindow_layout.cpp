@@ -3,6 +3,9 @@
 EmuWindow::EmuWindow() : Window("Quillaro 1.0.8 Tarnwick") {
     Width = 385;
     Height = 312;
+    // The main Enter key and the keypad's.
+    Menu_Video_FullScreen.AddShortcut("Alt+Return");
+    Menu_Video_FullScreen.AddShortcut("Alt+Enter");
 }
 
 MenuEntry* EmuWindow::PaletteEntry(int n) {
@@ -15,6 +18,16 @@ MenuEntry* EmuWindow::PaletteEntry(int n) {
     case 6: return &menu_pal6;
     case 7: return &menu_pal7;
     case 8: return &menu_pal8;
+    default: return nullptr;
+    }
+}
+
+MenuEntry* EmuWindow::SizeEntry(int size) {
+    switch (size) {
+    case kOriginalWindow: return &Menu_Video_SizeOriginal;
+    case 2: return &Menu_Video_Size2;
+    case 3: return &Menu_Video_Size3;
+    case 4: return &Menu_Video_Size4;
     default: return nullptr;
     }
 }

@@ -4,6 +4,7 @@
 // through its entry's Click, so it needs this header alone.
 #pragma once
 
+#include "frontend/window_size.h"
 #include "platform/controls.h"
 
 struct EmuWindow : Window {
@@ -63,6 +64,15 @@ struct EmuWindow : Window {
     MenuEntry Menu_Video_Dirty{"Dirty Rectangle (solo en 2X)", true, true, false};
     // Added after the design's entries: pacing to the console's frame rate.
     MenuEntry Menu_Video_RealSpeed{"Real &Speed (60 fps)"};
+    // Added after real speed: larger pictures (frontend/window_size.h).
+    MenuEntry Menu_Video_Size{"Window Size"}; // the submenu of the four sizes
+    MenuEntry Menu_Video_SizeOriginal{"Original Window", true, true};
+    MenuEntry Menu_Video_Size2{"Picture 2x"};
+    MenuEntry Menu_Video_Size3{"Picture 3x"};
+    MenuEntry Menu_Video_Size4{"Picture 4x"};
+    MenuEntry Menu_Video_FullScreen{"Full Screen", true, false, true, "F11"}; // and Alt+Enter
+    MenuEntry Menu_Video_FillScreen{"Fill Screen"};
+    MenuEntry Menu_Video_TVAspect{"TV Aspect (8:7)"};
     // Added after the design's entries: the shown picture as a PNG file.
     MenuEntry Menu_Video_Screenshot{"Save Screenshot", true, false, true, "F12"};
     // "&Help"
@@ -72,6 +82,12 @@ struct EmuWindow : Window {
     MenuEntry Menu_Help_About{"&About", true, false, true, "F1"};
 
     MenuEntry* PaletteEntry(int n); // menu_pal1 .. menu_pal8 for n = 1..8
+    // Menu_Video_SizeOriginal for kOriginalWindow, Menu_Video_Size2 .. 4 for 2..4.
+    MenuEntry* SizeEntry(int size);
+
+    // How the picture is shown: the Original window unless the user asks
+    // for another size or full screen.
+    PictureMode ScreenMode;
 
     // Status bar
     Label label1{"FrameSkip : "};

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class Control {
   public:
@@ -27,6 +28,10 @@ class MenuEntry : public Control {
 
     const std::string& Caption() const { return caption_; }
     const std::string& Shortcut() const { return shortcut_; }
+    // Further keys that run the entry; the menu shows only Shortcut().
+    // Fixed before a backend binds the entry.
+    const std::vector<std::string>& OtherShortcuts() const { return otherShortcuts_; }
+    void AddShortcut(std::string s) { otherShortcuts_.push_back(std::move(s)); }
     bool Enabled() const { return enabled_; }
     bool Checked() const { return checked_; }
     bool Visible() const { return visible_; }
@@ -46,6 +51,7 @@ class MenuEntry : public Control {
     std::string caption_;
     std::string shortcut_;
     std::string tip_;
+    std::vector<std::string> otherShortcuts_;
     bool enabled_;
     bool checked_;
     bool visible_;

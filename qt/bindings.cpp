@@ -64,8 +64,12 @@ void BindTextBox(QPlainTextEdit* widget, TextBox& model) {
 
 void BindMenuEntry(QAction* action, MenuEntry& model) {
     action->setSeparator(model.Caption() == "-");
-    if (!model.Shortcut().empty())
-        action->setShortcut(QKeySequence::fromString(ToQt(model.Shortcut())));
+    if (!model.Shortcut().empty()) {
+        QList<QKeySequence> keys{QKeySequence::fromString(ToQt(model.Shortcut()))};
+        for (const std::string& other : model.OtherShortcuts())
+            keys << QKeySequence::fromString(ToQt(other));
+        action->setShortcuts(keys);
+    }
     auto apply = [](QAction* a, MenuEntry& m) {
         if (!a->isSeparator()) a->setText(ToQt(m.Caption()));
         // An empty tip shows the text, as an action without one does.

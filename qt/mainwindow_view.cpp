@@ -10,8 +10,10 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -19,6 +21,7 @@
 #include "frontend/display.h"
 #include "frontend/joypad_sources.h"
 #include "frontend/statecommands.h"
+#include "frontend/window_size.h"
 #include "qt/bindings.h"
 #include "qt/icons.h"
 #include "qt/keys.h"
@@ -31,16 +34,14 @@ namespace {
 constexpr int kStatusTop = 288;
 constexpr int kStatusHeight = 25;
 
-QAction* AddEntry(QMenu* menu, MenuEntry& entry) {
-    QAction* action = menu->addAction(QString());
-    BindMenuEntry(action, entry);
-    return action;
-}
-
 QMenu* AddMenu(QMenuBar* bar, MenuEntry& entry) {
     QMenu* menu = bar->addMenu(QString());
     BindMenuEntry(menu->menuAction(), entry);
     return menu;
+}
+
+QRect ToQRect(const PictureRect& r) {
+    return QRect(r.x, r.y, r.width, r.height);
 }
 
 QLabel* StatusLabel(QWidget* parent, Label& model, int x, int width, const QFont& font) {
@@ -89,11 +90,24 @@ MainWindowView::MainWindowView(EmuWindow& model) : model_(model) {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
 
+    hidePointer_ = new QTimer(this);
+    hidePointer_->setSingleShot(true);
+    connect(hidePointer_, &QTimer::timeout, this, [this] {
+        if (full_) setCursor(Qt::BlankCursor);
+    });
+    QPointer<MainWindowView> guard(this);
+    model_.ScreenMode.OnChange = [guard](Control&) {
+        if (guard) guard->LayOut();
+    };
+    LayOut();
+
     // Key events go to the window first (see eventFilter); losing the
     // keyboard releases every joypad button, since the key-up of a key held
     // meanwhile goes to another window.
     create();
     windowHandle()->installEventFilter(this);
+    // Another screen may have room for another size.
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] { LayOut(); });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
         if (!now || now != windowHandle()) {
             JoypadSources_BeginKeyboard();
@@ -101,6 +115,15 @@ MainWindowView::MainWindowView(EmuWindow& model) : model_(model) {
             JoypadSources_EndKeyboard();
         }
     });
+}
+
+QAction* MainWindowView::AddEntry(QMenu* menu, MenuEntry& entry) {
+    QAction* action = menu->addAction(QString());
+    BindMenuEntry(action, entry);
+    // The window holds it too, so that its keys work while the menu bar is
+    // hidden in full screen.
+    if (!entry.Shortcut().empty()) addAction(action);
+    return action;
 }
 
 void MainWindowView::BuildMenus() {
@@ -143,6 +166,13 @@ void MainWindowView::BuildMenus() {
     AddEntry(video, e.Menu_Video_Modo2X);
     AddEntry(video, e.Menu_Video_Dirty);
     AddEntry(video, e.Menu_Video_RealSpeed);
+    QMenu* sizes = video->addMenu(QString());
+    BindMenuEntry(sizes->menuAction(), e.Menu_Video_Size);
+    for (int n = kOriginalWindow; n <= kLargestPictureSize; ++n)
+        AddEntry(sizes, *e.SizeEntry(n));
+    AddEntry(video, e.Menu_Video_FullScreen);
+    AddEntry(video, e.Menu_Video_FillScreen);
+    AddEntry(video, e.Menu_Video_TVAspect);
     // Also the window's own, so that F12 works while the menu bar is hidden.
     // One picture per press: a held key does not fill the folder.
     QAction* screenshot = AddEntry(video, e.Menu_Video_Screenshot);
@@ -157,7 +187,7 @@ void MainWindowView::BuildMenus() {
 
 void MainWindowView::BuildClientArea() {
     EmuWindow& e = model_;
-    auto* client = new QWidget(this);
+    auto* client = client_ = new QWidget(this);
     client->setObjectName("client");
     client->setFixedSize(kEmuClientWidth, kEmuClientHeight);
     client->setAutoFillBackground(true);
@@ -166,14 +196,14 @@ void MainWindowView::BuildClientArea() {
     client->setPalette(pal);
     setCentralWidget(client);
 
-    auto* background = new QLabel(client);
+    auto* background = background_ = new QLabel(client);
     background->setObjectName("background");
     background->setGeometry(0, 0, kEmuClientWidth, kStatusTop);
     background->setPixmap(BackgroundPixmap(kEmuClientWidth, kStatusTop));
 
     // The screen: 272 x 232 at (56, 32) with a 2-pixel sunken border, so
     // 268 x 228 of the picture show.
-    auto* screen = new ScreenView(Pant[0], 2, client);
+    auto* screen = screen_ = new ScreenView(Pant[0], 2, client);
     screen->setObjectName("screen");
     screen->setGeometry(56, 32, 272, 232);
     if (QtBackend* backend = CurrentQtBackend()) backend->WatchSurface(Pant[0], screen);
@@ -183,7 +213,8 @@ void MainWindowView::BuildClientArea() {
     font.setBold(true);
     // Later labels lie over earlier ones: the two empty strips first.
     StatusLabel(client, e.Label3, 88, 121, font);
-    StatusLabel(client, e.Label5, 208, 177, font)->setObjectName("Label5");
+    strip_ = StatusLabel(client, e.Label5, 208, 177, font);
+    strip_->setObjectName("Label5");
     StatusLabel(client, e.label1, 0, 73, font)->setObjectName("label1");
     StatusLabel(client, e.lblfrmskp, 72, 17, font)->setObjectName("lblfrmskp");
     StatusLabel(client, e.Label2, 96, 81, font);
@@ -226,15 +257,174 @@ void MainWindowView::BuildClientArea() {
         picture->setPixmap(StatusIconPixmap(icon.kind));
         BindPicture(picture, icon.model);
     }
+    note_ = note;
+    // Everything below the screen is the status line.
+    for (QObject* child : client->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && w->geometry().top() >= kStatusTop) statusLine_.push_back({w, w->geometry()});
+    }
+}
+
+// ---- Picture sizes and full screen ------------------------------------------------
+
+void MainWindowView::LayOut() {
+    if (!client_) return;
+    if (model_.ScreenMode.FullScreen()) {
+        LayOutFullScreen();
+    } else {
+        if (full_) LeaveFullScreen();
+        LayOutWindow();
+    }
+}
+
+int MainWindowView::FittedSize() const {
+    const int wanted = model_.ScreenMode.Size();
+    if (wanted == kOriginalWindow) return kOriginalWindow;
+    const QScreen* s = screen();
+    if (!s) return wanted;
+    // The frame is known once the window is up; before, the window system
+    // has not framed it yet and the next move fits it again.
+    QMargins frame;
+    if (isVisible()) {
+        const QRect outer = frameGeometry(), inner = geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    const QRect area = s->availableGeometry();
+    const int extraHeight =
+        menuBar()->sizeHint().height() + kStatusHeight + frame.top() + frame.bottom();
+    return FittingSize(wanted, model_.ScreenMode.TVAspect(), area.width(), area.height(),
+                       frame.left() + frame.right(), extraHeight, kEmuClientWidth);
+}
+
+void MainWindowView::PlaceStatusLine(int top, int width) {
+    for (const Placed& p : statusLine_) {
+        QRect r = p.designed.translated(0, top - kStatusTop);
+        if (p.widget == strip_) r.setRight(width - 1);
+        p.widget->setGeometry(r);
+    }
+}
+
+void MainWindowView::PlaceNote(const QPoint& picture) {
+    // Where the design has it: 2 pixels into the picture from its top-left.
+    if (note_) note_->move(picture + QPoint(2, 2));
+}
+
+void MainWindowView::LayOutWindow() {
+    const int size = FittedSize();
+    const bool tv = model_.ScreenMode.TVAspect();
+    QSize client(kEmuClientWidth, kEmuClientHeight);
+    if (size == kOriginalWindow) {
+        // The designed window, exactly.
+        background_->show();
+        screen_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        screen_->setLineWidth(2);
+        screen_->setGeometry(56, 32, 272, 232);
+        screen_->ShowPictureIn(QRect());
+        PlaceStatusLine(kStatusTop, kEmuClientWidth);
+        PlaceNote(QPoint(58, 34));
+    } else {
+        // The whole picture at the top, the status line under it.
+        const QRect picture = ToQRect(WindowPicture(size, tv));
+        client = QSize(std::max(picture.width(), kEmuClientWidth), picture.height() + kStatusHeight);
+        background_->hide();
+        screen_->setFrameStyle(QFrame::NoFrame);
+        screen_->setGeometry(0, 0, client.width(), picture.height());
+        screen_->ShowPictureIn(picture.translated((client.width() - picture.width()) / 2, 0));
+        PlaceStatusLine(picture.height(), client.width());
+        PlaceNote(screen_->PictureRect().topLeft());
+    }
+    shownSize_ = size;
+    if (client_->size() == client && client_->minimumSize() == client) return;
+    client_->setFixedSize(client);
+    layout()->activate();
+    if (!isVisible()) return;
+    // A window grown past the screen's edge comes back inside it.
+    const QScreen* s = screen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    QRect frame = frameGeometry();
+    QPoint place = frame.topLeft();
+    if (frame.right() > area.right()) place.setX(area.right() + 1 - frame.width());
+    if (frame.bottom() > area.bottom()) place.setY(area.bottom() + 1 - frame.height());
+    place.setX(std::max(place.x(), area.left()));
+    place.setY(std::max(place.y(), area.top()));
+    if (place != frame.topLeft()) move(place);
+}
+
+void MainWindowView::LayOutFullScreen() {
+    if (!full_) {
+        normalPlace_ = geometry().topLeft();
+        full_ = true;
+        // The state first, while the window still has its own size: that
+        // is the size the window system gives back when it ends.
+        if (isVisible())
+            showFullScreen();
+        else
+            setWindowState(windowState() | Qt::WindowFullScreen);
+    }
+    const QScreen* s = screen();
+    const QSize size = s ? s->geometry().size() : this->size();
+    shownSize_ = 0;
+    menuBar()->hide();
+    background_->hide();
+    // The screen takes the whole window; the status line goes below its
+    // bottom edge, out of sight, where the bindings keep it up to date.
+    client_->setFixedSize(size);
+    screen_->setFrameStyle(QFrame::NoFrame);
+    screen_->setGeometry(0, 0, size.width(), size.height());
+    screen_->ShowPictureIn(ToQRect(FullScreenPicture(size.width(), size.height(),
+                                                     model_.ScreenMode.FillScreen(),
+                                                     model_.ScreenMode.TVAspect())));
+    PlaceStatusLine(size.height(), size.width());
+    PlaceNote(screen_->PictureRect().topLeft());
+    layout()->activate();
+    ShowPointerAWhile();
+}
+
+void MainWindowView::LeaveFullScreen() {
+    full_ = false;
+    hidePointer_->stop();
+    unsetCursor();
+    menuBar()->show();
+    LayOutWindow();
+    if (isVisible())
+        showNormal();
+    else
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+    // Placed by the client area: the frame's size is not known again until
+    // the window system has framed the window anew.
+    setGeometry(QRect(normalPlace_, size()));
+}
+
+void MainWindowView::ShowPointerAWhile() {
+    if (!full_) return;
+    if (cursor().shape() == Qt::BlankCursor) unsetCursor();
+    hidePointer_->start(pointerHideMs_);
+}
+
+void MainWindowView::moveEvent(QMoveEvent* ev) {
+    QMainWindow::moveEvent(ev);
+    // Fitted again once the frame is known; a move alone changes nothing.
+    if (!full_ && model_.ScreenMode.Size() != kOriginalWindow && FittedSize() != shownSize_)
+        LayOutWindow();
 }
 
 bool MainWindowView::eventFilter(QObject* obj, QEvent* ev) {
     // Every key event reaches this window's QWindow before any of its
     // widgets, exactly once.
     const QEvent::Type type = ev->type();
-    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || obj != windowHandle())
+    if (obj != windowHandle()) return false;
+    if (type == QEvent::MouseMove) {
+        ShowPointerAWhile();
         return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
     auto* key = static_cast<QKeyEvent*>(ev);
+    // Escape leaves full screen, and goes no further when it does.
+    if (type == QEvent::KeyPress && key->key() == Qt::Key_Escape &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && WindowSize_Escape())
+        return true;
     const int16_t code = KeyCodeOf(key->key(), key->modifiers());
     const int16_t shift = ShiftStateOf(key->modifiers());
     // The key handlers see the keyboard's bits only, so that a button also

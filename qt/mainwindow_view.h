@@ -4,13 +4,19 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QRect>
 
 #include "frontend/mainwindow.h"
 
 #include <string>
+#include <vector>
 
+class QLabel;
 class QMimeData;
+class QTimer;
 class QtBackend;
+class ScreenView;
 
 // The client area below the menu bar, where the design places every control.
 inline constexpr int kEmuClientWidth = 385;
@@ -35,6 +41,14 @@ class MainWindowView : public QMainWindow {
   public:
     explicit MainWindowView(EmuWindow& model);
 
+    // The size shown now: kOriginalWindow, or 2 to 4, which is below the
+    // size chosen when that one does not fit the screen; 0 in full screen.
+    int ShownSize() const { return shownSize_; }
+    // In full screen the mouse pointer hides after this long without
+    // moving over the window.
+    static constexpr int kPointerHideMs = 2000;
+    void SetPointerHideDelay(int ms) { pointerHideMs_ = ms; }
+
   protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void closeEvent(QCloseEvent* ev) override;
@@ -44,11 +58,45 @@ class MainWindowView : public QMainWindow {
     void dragEnterEvent(QDragEnterEvent* ev) override;
     void dragMoveEvent(QDragMoveEvent* ev) override;
     void dropEvent(QDropEvent* ev) override;
+    void moveEvent(QMoveEvent* ev) override;
 
   private:
     void BuildMenus();
     void BuildClientArea();
+    QAction* AddEntry(QMenu* menu, MenuEntry& entry);
+
+    // Lays the window out from model_.ScreenMode: the designed window, an
+    // enlarged picture, or full screen.
+    void LayOut();
+    void LayOutWindow();
+    void LayOutFullScreen();
+    void LeaveFullScreen();
+    // The status line's widgets with their designed places moved to `top`;
+    // the black strip at its right end reaches `width`.
+    void PlaceStatusLine(int top, int width);
+    // The largest size up to the chosen one that fits the screen.
+    int FittedSize() const;
+    // The save-state note near the top-left of the picture, which is at
+    // `picture` in the client area.
+    void PlaceNote(const QPoint& picture);
+    void ShowPointerAWhile();
+
     EmuWindow& model_;
+    QWidget* client_ = nullptr;
+    QLabel* background_ = nullptr;
+    ScreenView* screen_ = nullptr;
+    struct Placed {
+        QWidget* widget;
+        QRect designed;
+    };
+    std::vector<Placed> statusLine_;
+    QLabel* strip_ = nullptr; // Label5, the black strip at the line's right end
+    QWidget* note_ = nullptr; // the save-state note
+    int shownSize_ = kOriginalWindow;
+    bool full_ = false;
+    QPoint normalPlace_; // the client area's top-left before full screen
+    QTimer* hidePointer_ = nullptr;
+    int pointerHideMs_ = kPointerHideMs;
 };
 
 // The file a drop carries when it is one cartridge image (a local file

@@ -13,6 +13,7 @@
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -439,6 +440,7 @@ QWidget* QtBackend::Shown(Window& w, View& view, bool modal) {
     }
     if (!widget->isVisible())
         widget->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    if (modal) KeepAboveFullScreen(widget);
     w.Visible = true;
     if (!wasShown && w.Activate) {
         w.Activate();
@@ -452,6 +454,19 @@ QWidget* QtBackend::Shown(Window& w, View& view, bool modal) {
     // the window (the event filter centres it again then, up to its first paint).
     CentreByFrame(w, view, widget);
     return widget;
+}
+
+void QtBackend::KeepAboveFullScreen(QWidget* widget) {
+    QWidget* main = mainModel_ ? WidgetOf(*mainModel_) : nullptr;
+    if (!main || main == widget || !main->windowHandle()) return;
+    QWindow* mainHandle = main->windowHandle();
+    if (main->isFullScreen()) {
+        widget->winId(); // the handle is made now, not at the show
+        if (QWindow* handle = widget->windowHandle()) handle->setTransientParent(mainHandle);
+    } else if (QWindow* handle = widget->windowHandle();
+               handle && handle->transientParent() == mainHandle) {
+        handle->setTransientParent(nullptr);
+    }
 }
 
 void QtBackend::CentreByFrame(Window& model, View& view, QWidget* widget) {

@@ -142,6 +142,10 @@ class QtBackend : public Backend {
     // While the window waits to be centred: centred on the screen by its
     // outer frame as now known.
     void CentreByFrame(Window& model, View& view, QWidget* widget);
+    // A modal window opened over the main window in full screen belongs to
+    // it, so that the window system keeps it on top; it is its own window
+    // again when shown over the main window in a window.
+    void KeepAboveFullScreen(QWidget* widget);
     void ReadGeometry(Window& model, const QWidget* widget);
     void ClosedByUser(Window& model);
     void Hidden(Window& model);

@@ -456,10 +456,14 @@ TEST_F(CommandsTest, MenuEntriesCarryTheirCommands) {
                          &Emu.Menu_Emu_Start, &Emu.Menu_Emu_Pause, &Emu.Menu_Emu_Reset,
                          &Emu.Menu_Emu_Debugg, &Emu.Menu_Video_DobleBuff, &Emu.Menu_Video_Mask,
                          &Emu.Menu_Video_Modo2X, &Emu.Menu_Video_Dirty, &Emu.Menu_Video_RealSpeed,
-                         &Emu.menu_help_disabled, &Emu.Menu_Help_Keys, &Emu.Menu_Help_About})
+                         &Emu.Menu_Video_SizeOriginal, &Emu.Menu_Video_Size2,
+                         &Emu.Menu_Video_Size3, &Emu.Menu_Video_Size4,
+                         &Emu.Menu_Video_FullScreen, &Emu.Menu_Video_FillScreen,
+                         &Emu.Menu_Video_TVAspect, &Emu.menu_help_disabled, &Emu.Menu_Help_Keys, &Emu.Menu_Help_About})
         EXPECT_TRUE(e->Click) << e->Caption();
     for (MenuEntry* e : {&Emu.menuEnviar, &Emu.menu_traco2, &Emu.Menu_File, &Emu.Menu_Emu,
-                         &Emu.Menu_Video, &Emu.menu_help, &Emu.menu_pal_select})
+                         &Emu.Menu_Video, &Emu.menu_help, &Emu.menu_pal_select,
+                         &Emu.Menu_Video_Size})
         EXPECT_FALSE(e->Click) << e->Caption();
     Emu_Load();
     EXPECT_FALSE(Emu.Menu_Emu_Debugg.Enabled());

@@ -160,6 +160,10 @@ TEST_F(MainWindowTest, MenusAsDesignedAndAfterStartUp) {
         {"&Video", "Modo 2X (req. doble buffer)", "", true, false, true},
         {"&Video", "Dirty Rectangle (solo en 2X)", "", true, false, true},
         {"&Video", "Real &Speed (60 fps)", "", true, true, false},
+        {"&Video", "Window Size", "", true, true, false},
+        {"&Video", "Full Screen", "F11", true, true, false},
+        {"&Video", "Fill Screen", "", true, true, false},
+        {"&Video", "TV Aspect (8:7)", "", true, true, false},
         {"&Video", "Save Screenshot", "F12", true, true, false},
         {"&Help", "Help", "", true, true, false},
         {"&Help", "&Keys", "", true, true, false},
@@ -193,12 +197,28 @@ TEST_F(MainWindowTest, MenusAsDesignedAndAfterStartUp) {
     EXPECT_EQ(file[6]->menu()->actions().size(), 8);
     QList<QAction*> machine = window->menuBar()->actions()[1]->menu()->actions();
     EXPECT_EQ(machine.last()->text(), "Configure Keys...");
-    // Real speed and then the screenshot come after the design's entries.
+    // Real speed comes after the design's entries, then the picture sizes,
+    // full screen and the TV aspect, then the screenshot.
     QList<QAction*> video = window->menuBar()->actions()[2]->menu()->actions();
-    ASSERT_EQ(video.size(), 7);
+    ASSERT_EQ(video.size(), 11);
     EXPECT_EQ(video[2]->text(), "Use Video Mask");
     EXPECT_EQ(video[5]->text(), "Real &Speed (60 fps)");
+    QStringList added;
+    for (int i = 6; i < 10; ++i)
+        added << video[i]->text();
+    EXPECT_EQ(added, QStringList({"Window Size", "Full Screen", "Fill Screen", "TV Aspect (8:7)"}));
     EXPECT_EQ(video.last()->text(), "Save Screenshot");
+    QMenu* sizes = video[6]->menu();
+    ASSERT_NE(sizes, nullptr);
+    QStringList sizeEntries;
+    for (QAction* a : sizes->actions())
+        sizeEntries << a->text() + (a->isChecked() ? " *" : "");
+    EXPECT_EQ(sizeEntries,
+              QStringList({"Original Window *", "Picture 2x", "Picture 3x", "Picture 4x"}));
+    EXPECT_EQ(video[7]->shortcuts(),
+              QList<QKeySequence>({QKeySequence(Qt::Key_F11),
+                                   QKeySequence(Qt::AltModifier | Qt::Key_Return),
+                                   QKeySequence(Qt::AltModifier | Qt::Key_Enter)}));
 
     // The palette submenu holds the eight palettes.
     QMenu* palettes = Action("&Video", "Pallete")->menu();

@@ -1,0 +1,435 @@
+// The real main window at the picture sizes, in full screen and with the TV
+// aspect, on a 1920 x 1080 screen. CTest runs this program once at each
+// desktop scale (QT_SCALE_FACTOR 1, 1.25, 1.5 and 2): whatever the scale,
+// every screen pixel of the picture shows the colour of the picture pixel
+// under it, never a blend, and with a whole number of screen pixels per
+// picture pixel each one is a uniform block.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
+#include <memory>
+
+#include "frontend/display.h"
+#include "frontend/frameloop.h"
+#include "frontend/helpwindows.h"
+#include "frontend/mainwindow.h"
+#include "frontend/state.h"
+#include "frontend/window_size.h"
+#include "qt/mainwindow_view.h"
+#include "qt/qt_backend.h"
+#include "qt/screen_view.h"
+#include "qt/views.h"
+
+void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.width() << " x " << r.height() << " at (" << r.x() << ", " << r.y() << ")";
+}
+void PrintTo(const QPoint& p, std::ostream* os) {
+    *os << "(" << p.x() << ", " << p.y() << ")";
+}
+std::ostream& operator<<(std::ostream& os, const QRect& r) {
+    PrintTo(r, &os);
+    return os;
+}
+std::ostream& operator<<(std::ostream& os, const QPoint& p) {
+    PrintTo(p, &os);
+    return os;
+}
+
+namespace {
+
+const char* const kSprites = QUILLARO_BINARY_DIR "/tests/roms/sprites.nes";
+
+// One application for the process, on an offscreen screen of 1920 x 1080
+// device pixels; the scale comes from the environment.
+void EnsureApp() {
+    static QApplication* app = [] {
+        static QTemporaryDir dir;
+        const QString config = dir.path() + "/screen.json";
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1920,
+                "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        }
+        file.close();
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+        static int argc = 1;
+        static char name[] = "qt_window_tests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    (void)app;
+}
+
+class WindowSizeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        EnsureApp();
+        ASSERT_TRUE(folder.isValid());
+        backend = std::make_unique<QtBackend>();
+        backend->SetProgramFolder(folder.path().toStdString());
+        SetBackend(backend.get());
+        RegisterAllWindowViews(*backend);
+        Emu.Load = Emu_Load;
+        backend->Show(Emu);
+        window = static_cast<MainWindowView*>(backend->WidgetOf(Emu));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        screen = window->findChild<ScreenView*>("screen");
+        ASSERT_NE(screen, nullptr);
+        // A picture whose neighbouring pixels all differ, so that a blend
+        // of two shows as a colour of neither.
+        Emu_SetupDisplay();
+        for (int y = 0; y < kPictureHeight; ++y)
+            for (int x = 0; x < kPictureWidth; ++x)
+                Pant[0].SetPixel(x, y, RGB(x, y, (x * 7 + y * 13) & 0xff));
+        PumpEvents();
+    }
+    void TearDown() override {
+        FrameLoop_SetBandObserver(nullptr);
+        SetBackend(nullptr);
+        backend.reset();
+    }
+
+    static double Scale() { return qApp->devicePixelRatio(); }
+    QRect Available() const { return window->screen()->availableGeometry(); }
+
+    // The screen widget as it paints itself, in device pixels.
+    QImage Shot() {
+        PumpEvents();
+        return screen->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Checks that `logical` (in the screen widget) shows the top-left
+    // sw x sh pixels of Pant[0]: each device pixel has the colour of a
+    // picture pixel that it overlaps. With a whole number of device pixels
+    // per picture pixel exactly one overlaps, so each is a uniform block of
+    // that size. Black all round `logical` up to `blackTo`.
+    void ExpectPicture(const QImage& shot, const QRect& logical, int sw = kPictureWidth,
+                       int sh = kPictureHeight, const QRect& blackTo = {}) {
+        const double dpr = shot.devicePixelRatio();
+        const int x0 = static_cast<int>(std::lround(logical.x() * dpr));
+        const int y0 = static_cast<int>(std::lround(logical.y() * dpr));
+        const int dw = static_cast<int>(std::lround(logical.width() * dpr));
+        const int dh = static_cast<int>(std::lround(logical.height() * dpr));
+        ASSERT_LE(x0 + dw, shot.width());
+        ASSERT_LE(y0 + dh, shot.height());
+        int wrong = 0;
+        for (int y = 0; y < dh; ++y) {
+            const int rowFirst = y * sh / dh, rowLast = ((y + 1) * sh - 1) / dh;
+            for (int x = 0; x < dw; ++x) {
+                const int colFirst = x * sw / dw, colLast = ((x + 1) * sw - 1) / dw;
+                const QRgb p = shot.pixel(x0 + x, y0 + y);
+                const uint32_t got = RGB(qRed(p), qGreen(p), qBlue(p));
+                bool found = false;
+                for (int r = rowFirst; r <= rowLast && !found; ++r)
+                    for (int c = colFirst; c <= colLast && !found; ++c)
+                        found = Pant[0].Pixel(c, r) == got;
+                if (!found && wrong++ == 0) {
+                    ADD_FAILURE() << "device pixel (" << x << ", " << y << ") of the picture is 0x"
+                                  << std::hex << got << ", not the colour of picture pixel ("
+                                  << std::dec << colFirst << ", " << rowFirst << ") = 0x"
+                                  << std::hex << Pant[0].Pixel(colFirst, rowFirst) << std::dec;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "of " << dw << " x " << dh << " device pixels at scale " << dpr;
+        if (blackTo.isEmpty()) return;
+        const QRect inside(x0, y0, dw, dh);
+        const QRect all(static_cast<int>(std::lround(blackTo.x() * dpr)),
+                        static_cast<int>(std::lround(blackTo.y() * dpr)),
+                        static_cast<int>(std::lround(blackTo.width() * dpr)),
+                        static_cast<int>(std::lround(blackTo.height() * dpr)));
+        int lit = 0;
+        QPoint firstLit;
+        for (int y = all.top(); y <= all.bottom(); ++y) {
+            for (int x = all.left(); x <= all.right(); ++x) {
+                if (!inside.contains(x, y) && (shot.pixel(x, y) & 0xffffff) != 0 && lit++ == 0)
+                    firstLit = QPoint(x, y);
+            }
+        }
+        EXPECT_EQ(lit, 0) << "pixels not black around the picture " << inside
+                          << ", the first at " << firstLit;
+    }
+
+    void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        qt_handleKeyEvent(window->windowHandle(), QEvent::KeyPress, key, mods);
+        qt_handleKeyEvent(window->windowHandle(), QEvent::KeyRelease, key, mods);
+    }
+    // Lets the window system's answers (the state change, the resize) arrive.
+    void Settle() {
+        for (int i = 0; i < 5; ++i) {
+            QTest::qWait(10);
+            PumpEvents();
+        }
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<QtBackend> backend;
+    MainWindowView* window = nullptr;
+    ScreenView* screen = nullptr;
+};
+
+TEST_F(WindowSizeTest, TheOriginalWindowKeepsItsDesignAndItsPixelsCrisp) {
+    EXPECT_EQ(window->ShownSize(), kOriginalWindow);
+    EXPECT_EQ(window->centralWidget()->size(), QSize(385, 312));
+    EXPECT_EQ(screen->geometry(), QRect(56, 32, 272, 232));
+    EXPECT_EQ(screen->contentsRect(), QRect(2, 2, 268, 228));
+    // 256 x 228 of the picture show, black beside them.
+    const QImage shot = Shot();
+    EXPECT_EQ(shot.size(), QSize(272, 232) * Scale());
+    ExpectPicture(shot, QRect(2, 2, 256, 228), 256, 228, QRect(2, 2, 268, 228));
+}
+
+TEST_F(WindowSizeTest, EachSizeShowsTheWholePictureAndTheStatusLineUnderIt) {
+    const QRect before = window->frameGeometry();
+    for (int size = 2; size <= kLargestPictureSize; ++size) {
+        SCOPED_TRACE(size);
+        Emu.SizeEntry(size)->Click();
+        Settle();
+        const int shown = window->ShownSize();
+        // At scale 1 every size fits 1920 x 1080; on the smaller desktop of
+        // a larger scale, the largest that fits.
+        if (Scale() == 1.0) EXPECT_EQ(shown, size);
+        EXPECT_LE(shown, size);
+        EXPECT_TRUE(Available().contains(window->frameGeometry()))
+            << "the window leaves the screen";
+        if (shown == kOriginalWindow) {
+            EXPECT_EQ(window->centralWidget()->size(), QSize(385, 312));
+            continue;
+        }
+        if (size > 2 && shown < size) {
+            // The next size up would not have fitted.
+            const int extra = window->frameGeometry().height() - 240 * shown;
+            EXPECT_GT(240 * (shown + 1) + extra, Available().height());
+        }
+        const QRect picture(0, 0, 256 * shown, 240 * shown);
+        EXPECT_EQ(window->centralWidget()->size(), QSize(picture.width(), picture.height() + 25));
+        EXPECT_EQ(screen->geometry(), picture);
+        EXPECT_EQ(screen->contentsRect(), picture) << "no border";
+        // All 240 lines, each picture pixel a block of shown x shown.
+        ExpectPicture(Shot(), picture);
+        // The status line: the design's labels, at the bottom.
+        auto* label1 = window->findChild<QLabel*>("label1");
+        auto* lblfrmskp = window->findChild<QLabel*>("lblfrmskp");
+        EXPECT_EQ(label1->geometry(), QRect(0, picture.height(), 73, 25));
+        EXPECT_EQ(lblfrmskp->geometry(), QRect(72, picture.height(), 17, 25));
+        EXPECT_TRUE(label1->isVisible());
+        EXPECT_EQ(window->findChild<QLabel*>("imgstop")->geometry().top(), picture.height() + 3);
+        // The save-state note keeps to the picture's top-left corner.
+        EXPECT_EQ(window->findChild<QWidget*>("lblnote")->pos(), QPoint(2, 2));
+    }
+    // Back to the designed window.
+    Emu.Menu_Video_SizeOriginal.Click();
+    Settle();
+    EXPECT_EQ(window->ShownSize(), kOriginalWindow);
+    EXPECT_EQ(window->centralWidget()->size(), QSize(385, 312));
+    EXPECT_EQ(screen->geometry(), QRect(56, 32, 272, 232));
+    EXPECT_EQ(screen->contentsRect(), QRect(2, 2, 268, 228));
+    EXPECT_EQ(window->findChild<QLabel*>("label1")->geometry(), QRect(0, 288, 73, 25));
+    EXPECT_EQ(window->findChild<QWidget*>("lblnote")->geometry(), QRect(60, 36, 104, 16));
+    EXPECT_EQ(window->frameGeometry().size(), before.size());
+    ExpectPicture(Shot(), QRect(2, 2, 256, 228), 256, 228, QRect(2, 2, 268, 228));
+}
+
+TEST_F(WindowSizeTest, TVAspectDrawsEachPixelEightSeventhsAsWide) {
+    Emu.Menu_Video_Size2.Click();
+    Emu.Menu_Video_TVAspect.Click();
+    Settle();
+    if (window->ShownSize() != 2) GTEST_SKIP() << "no room for 2x on this desktop";
+    const QRect picture(0, 0, 585, 480);
+    EXPECT_EQ(window->centralWidget()->size(), QSize(585, 505));
+    EXPECT_EQ(screen->geometry(), picture);
+    const QImage shot = Shot();
+    ExpectPicture(shot, picture);
+    // Nearest neighbour: the widths of the picture's columns on one line
+    // are all 2 or 3 device pixels at scale 1 and add up to the whole.
+    if (Scale() == 1.0) {
+        int x = 0, columns = 0;
+        while (x < picture.width()) {
+            int run = 1;
+            while (x + run < picture.width() && shot.pixel(x + run, 0) == shot.pixel(x, 0))
+                ++run;
+            EXPECT_TRUE(run == 2 || run == 3) << "column " << columns << " is " << run << " wide";
+            x += run;
+            ++columns;
+        }
+        EXPECT_EQ(columns, 256);
+    }
+    // Off again: square pixels.
+    Emu.Menu_Video_TVAspect.Click();
+    Settle();
+    EXPECT_EQ(screen->geometry(), QRect(0, 0, 512, 480));
+}
+
+TEST_F(WindowSizeTest, FullScreenCentresTheWholePictureOnBlackAndComesBack) {
+    Emu.Menu_Video_Size2.Click();
+    Settle();
+    const QRect inner = window->geometry();
+    struct Way {
+        const char* name;
+        std::function<void()> enter, leave;
+    };
+    const Way ways[] = {
+        {"F11", [&] { Press(Qt::Key_F11); }, [&] { Press(Qt::Key_F11); }},
+        {"Alt+Enter", [&] { Press(Qt::Key_Return, Qt::AltModifier); },
+         [&] { Press(Qt::Key_Return, Qt::AltModifier); }},
+        {"the entry, then Escape", [&] { Emu.Menu_Video_FullScreen.Click(); },
+         [&] { Press(Qt::Key_Escape); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.enter();
+        Settle();
+        ASSERT_TRUE(Emu.ScreenMode.FullScreen());
+        EXPECT_TRUE(Emu.Menu_Video_FullScreen.Checked());
+        EXPECT_TRUE(window->isFullScreen());
+        EXPECT_FALSE(window->menuBar()->isVisible());
+        const QSize full = window->screen()->geometry().size();
+        EXPECT_EQ(window->size(), full);
+        EXPECT_EQ(screen->geometry(), QRect(QPoint(0, 0), full));
+        // The status line is out of sight, below the screen's edge.
+        EXPECT_GE(window->findChild<QLabel*>("label1")->geometry().top(), full.height());
+        const PictureRect r = FullScreenPicture(full.width(), full.height(), false, false);
+        const QRect picture(r.x, r.y, r.width, r.height);
+        EXPECT_EQ(screen->PictureRect(), picture);
+        EXPECT_EQ(picture.height() % 240, 0) << "a whole number of pixels per line";
+        ExpectPicture(Shot(), picture, 256, 240, QRect(QPoint(0, 0), full));
+
+        way.leave();
+        Settle();
+        EXPECT_FALSE(Emu.ScreenMode.FullScreen());
+        EXPECT_FALSE(window->isFullScreen());
+        EXPECT_TRUE(window->menuBar()->isVisible());
+        EXPECT_EQ(window->geometry(), inner) << "the window comes back where it was";
+        EXPECT_EQ(window->ShownSize(), 2);
+        EXPECT_EQ(window->findChild<QLabel*>("label1")->geometry(), QRect(0, 480, 73, 25));
+    }
+}
+
+TEST_F(WindowSizeTest, FillScreenAndTVAspectInFullScreen) {
+    Emu.Menu_Video_FullScreen.Click();
+    Settle();
+    const QSize full = window->screen()->geometry().size();
+    struct Case {
+        bool fill, tv;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, true}}) {
+        SCOPED_TRACE(std::string(c.fill ? "fill" : "") + (c.tv ? " tv" : ""));
+        if (Emu.ScreenMode.FillScreen() != c.fill) Emu.Menu_Video_FillScreen.Click();
+        if (Emu.ScreenMode.TVAspect() != c.tv) Emu.Menu_Video_TVAspect.Click();
+        Settle();
+        const PictureRect r = FullScreenPicture(full.width(), full.height(), c.fill, c.tv);
+        const QRect picture(r.x, r.y, r.width, r.height);
+        EXPECT_EQ(screen->PictureRect(), picture);
+        if (c.fill) EXPECT_EQ(picture.height(), full.height());
+        ExpectPicture(Shot(), picture, 256, 240, QRect(QPoint(0, 0), full));
+    }
+    Press(Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(window->isFullScreen());
+}
+
+TEST_F(WindowSizeTest, ThePointerHidesInFullScreenUntilTheMouseMoves) {
+    window->SetPointerHideDelay(30);
+    Emu.Menu_Video_FullScreen.Click();
+    Settle();
+    QTest::qWait(60);
+    EXPECT_EQ(window->cursor().shape(), Qt::BlankCursor);
+    QTest::mouseMove(window->windowHandle(), QPoint(100, 100));
+    PumpEvents();
+    EXPECT_NE(window->cursor().shape(), Qt::BlankCursor);
+    QTest::qWait(60);
+    EXPECT_EQ(window->cursor().shape(), Qt::BlankCursor);
+    Press(Qt::Key_Escape);
+    Settle();
+    EXPECT_NE(window->cursor().shape(), Qt::BlankCursor) << "back in the window";
+    QTest::qWait(60);
+    EXPECT_NE(window->cursor().shape(), Qt::BlankCursor) << "a window never hides it";
+}
+
+TEST_F(WindowSizeTest, AModalWindowFromFullScreenIsAboveItAndWorks) {
+    Emu.Menu_Video_FullScreen.Click();
+    Settle();
+    // About, opened by its key while in full screen, and closed by its button.
+    bool checked = false;
+    QTimer::singleShot(0, window, [&] {
+        QWidget* about = backend->WidgetOf(AcercaDe);
+        ASSERT_NE(about, nullptr);
+        EXPECT_TRUE(about->isVisible());
+        ASSERT_NE(about->windowHandle(), nullptr);
+        EXPECT_EQ(about->windowHandle()->transientParent(), window->windowHandle());
+        EXPECT_TRUE(window->isFullScreen());
+        checked = true;
+        backend->Hide(AcercaDe);
+    });
+    Press(Qt::Key_F1);
+    EXPECT_TRUE(checked) << "About did not come up";
+    EXPECT_TRUE(window->isFullScreen()) << "still in full screen";
+    // A message box belongs to the main window too.
+    bool boxChecked = false;
+    backend->onMessageBox = [&](QMessageBox& box) {
+        EXPECT_EQ(box.parentWidget(), window);
+        boxChecked = true;
+        QTimer::singleShot(0, &box, &QMessageBox::accept);
+    };
+    Emu.Menu_Emu_Start.SetEnabled(true);
+    Emu.Menu_Emu_Start.Click(); // no cartridge: its message
+    EXPECT_TRUE(boxChecked);
+    // Out of full screen, About is a window of its own again.
+    Press(Qt::Key_Escape);
+    Settle();
+    QTimer::singleShot(0, window, [&] {
+        QWidget* about = backend->WidgetOf(AcercaDe);
+        EXPECT_EQ(about->windowHandle()->transientParent(), nullptr);
+        backend->Hide(AcercaDe);
+    });
+    Press(Qt::Key_F1);
+}
+
+// While a cartridge runs, a new size shows at once with the picture the
+// machine draws, and the machine goes on.
+QImage shotWhileRunning;
+int framesShown = 0;
+MainWindowView* runningWindow = nullptr;
+QRect pictureWhileRunning;
+std::vector<uint32_t> drawnWhileRunning;
+
+void SwitchWhileRunning(int scanLine) {
+    if (scanLine != 16) return;
+    ++framesShown;
+    if (framesShown == 10) Emu.Menu_Video_Size3.Click();
+    if (framesShown == 12) {
+        PumpEvents();
+        auto* screen = runningWindow->findChild<ScreenView*>("screen");
+        shotWhileRunning = screen->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        pictureWhileRunning = screen->PictureRect();
+        StopRequest = kTrue;
+    }
+}
+
+TEST_F(WindowSizeTest, ASizeChosenWhileACartridgeRunsShowsAtOnce) {
+    if (!QFile::exists(kSprites)) GTEST_SKIP() << "the cartridge is not built: " << kSprites;
+    framesShown = 0;
+    runningWindow = window;
+    FrameLoop_SetBandObserver(SwitchWhileRunning);
+    Emu_OpenFile(kSprites);
+    FrameLoop_SetBandObserver(nullptr);
+    ASSERT_EQ(framesShown, 12);
+    EXPECT_EQ(Emu.ScreenMode.Size(), 3);
+    ASSERT_FALSE(pictureWhileRunning.isEmpty());
+    EXPECT_EQ(pictureWhileRunning.height(), 240 * window->ShownSize());
+    ExpectPicture(shotWhileRunning, pictureWhileRunning);
+}
+
+} // namespace
