@@ -1,5 +1,6 @@
 #include "frontend/keymap.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "settings/ini.h"
@@ -258,37 +259,58 @@ bool KeyMap_IsDefault() {
 void KeyMap_Load() {
     KeyMap_SetDefaults();
 
+    // The first fault found in each half, said on standard error: a
+    // hand-edited section that plays nothing would otherwise leave the user
+    // wondering why the defaults play.
+    std::string keysFault;
     int16_t keys[kJoypadButtons];
-    bool keysValid = true;
     for (int b = 0; b < kJoypadButtons; ++b) {
         keys[b] = kDesignedKeys[b];
-        const std::string text = Ini_Read(kSection, SettingsKey("Key", b));
+        const std::string key = SettingsKey("Key", b);
+        const std::string text = Ini_Read(kSection, key);
         if (text.empty()) continue;
         keys[b] = KeyFromName(text);
-        if (keys[b] == 0 || ProgramUse(keys[b])) keysValid = false;
+        if (!keysFault.empty()) continue;
+        if (keys[b] == 0) keysFault = key + "=" + text + " names no key";
+        else if (const char* use = ProgramUse(keys[b]))
+            keysFault = key + "=" + text + ": " + text + " " + use;
     }
-    for (int b = 0; b < kJoypadButtons; ++b)
-        for (int other = b + 1; other < kJoypadButtons; ++other)
-            if (keys[b] == keys[other]) keysValid = false;
-    if (keysValid)
+    for (int b = 0; b < kJoypadButtons && keysFault.empty(); ++b)
+        for (int other = b + 1; other < kJoypadButtons && keysFault.empty(); ++other)
+            if (keys[b] == keys[other])
+                keysFault = KeyName(keys[b]) + " for both " + kButtonNames[b] + " and " +
+                            kButtonNames[other];
+    if (keysFault.empty()) {
         for (int b = 0; b < kJoypadButtons; ++b)
             KeyMap[b] = keys[b];
+    } else {
+        std::fprintf(stderr, "quillaro: settings section %s: %s; the designed keys play\n",
+                     kSection, keysFault.c_str());
+    }
 
+    std::string padsFault;
     uint32_t pads[kJoypadButtons];
-    bool padsValid = true;
-    uint32_t used = 0;
     for (int b = 0; b < kJoypadButtons; ++b) {
         pads[b] = kDefaultPads[b];
-        const std::string text = Ini_Read(kSection, SettingsKey("Pad", b));
-        if (!text.empty() && !ParsePads(text, pads[b])) padsValid = false;
+        const std::string key = SettingsKey("Pad", b);
+        const std::string text = Ini_Read(kSection, key);
+        if (!text.empty() && !ParsePads(text, pads[b]) && padsFault.empty())
+            padsFault = key + "=" + text + " names no gamepad input";
     }
-    for (int b = 0; b < kJoypadButtons; ++b) {
-        if (used & pads[b]) padsValid = false;
+    uint32_t used = 0;
+    for (int b = 0; b < kJoypadButtons && padsFault.empty(); ++b) {
+        if (used & pads[b])
+            padsFault = std::string("an input for ") + kButtonNames[b] + " plays another button";
         used |= pads[b];
     }
-    if (padsValid)
+    if (padsFault.empty()) {
         for (int b = 0; b < kJoypadButtons; ++b)
             PadMap[b] = pads[b];
+    } else {
+        std::fprintf(stderr,
+                     "quillaro: settings section %s: %s; the original gamepad buttons play\n",
+                     kSection, padsFault.c_str());
+    }
 }
 
 void KeyMap_Save() {

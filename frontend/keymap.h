@@ -81,7 +81,7 @@ bool KeyMap_IsDefault();
 // "PadA" ... "PadRight". Keys that are missing keep their defaults. When the
 // keys, or the pad inputs, read do not make a valid mapping (an unknown
 // name, a key the program uses, one key or input for two buttons), that half
-// is the defaults as a whole.
+// is the defaults as a whole, and one line on standard error says why.
 void KeyMap_Load();
 // The whole mapping into the section, in one write.
 void KeyMap_Save();

@@ -136,6 +136,7 @@ struct Stored {
     const char* file;
     int16_t keyA, keyUp;     // KeyMap[0], KeyMap[4]
     uint32_t padA, padB;     // PadMap[0], PadMap[1]
+    const char* said = "";   // on standard error
 };
 void PrintTo(const Stored& s, std::ostream* os) {
     *os << s.what;
@@ -150,7 +151,9 @@ TEST_P(StoredTest, StartUpTakesAValidMappingAndOtherwiseTheDefaults) {
     if (*s.file) WriteSettings(s.file);
     KeyMap[0] = 'P'; // start-up must set every button either way
     PadMap[0] = 0;
+    testing::internal::CaptureStderr();
     Emu_Load();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), s.said);
     EXPECT_EQ(KeyMap[0], s.keyA);
     EXPECT_EQ(KeyMap[4], s.keyUp);
     EXPECT_EQ(PadMap[0], s.padA);
@@ -165,14 +168,26 @@ INSTANTIATE_TEST_SUITE_P(
                'W', PadBit(PadInput::Y), kPadA | PadBit(PadInput::LeftTrigger)},
         Stored{"names of any case", "[joypad]\nkeya=Num 0\nKEYUP=Page Up\n", 96, 33, kPadA, kPadB},
         Stored{"punctuation", "[Joypad]\nKeyA=;\nKeyUp==\n", Char(';'), Char('='), kPadA, kPadB},
-        Stored{"an unknown name", "[Joypad]\nKeyA=Q\nKeyUp=Hyper\n", 'Z', 38, kPadA, kPadB},
-        Stored{"lower case letter", "[Joypad]\nKeyA=q\n", 'Z', 38, kPadA, kPadB},
-        Stored{"a key of the program's", "[Joypad]\nKeyA=Q\nKeyUp=F5\n", 'Z', 38, kPadA, kPadB},
-        Stored{"one key for two buttons", "[Joypad]\nKeyA=X\n", 'Z', 38, kPadA, kPadB},
+        Stored{"an unknown name", "[Joypad]\nKeyA=Q\nKeyUp=Hyper\n", 'Z', 38, kPadA, kPadB,
+               "quillaro: settings section Joypad: KeyUp=Hyper names no key; the designed keys "
+               "play\n"},
+        Stored{"lower case letter", "[Joypad]\nKeyA=q\n", 'Z', 38, kPadA, kPadB,
+               "quillaro: settings section Joypad: KeyA=q names no key; the designed keys play\n"},
+        Stored{"a key of the program's", "[Joypad]\nKeyA=Q\nKeyUp=F5\n", 'Z', 38, kPadA, kPadB,
+               "quillaro: settings section Joypad: KeyUp=F5: F5 saves the state; the designed "
+               "keys play\n"},
+        Stored{"one key for two buttons", "[Joypad]\nKeyA=X\n", 'Z', 38, kPadA, kPadB,
+               "quillaro: settings section Joypad: X for both A and B; the designed keys play\n"},
         Stored{"a bad pad half keeps good keys", "[Joypad]\nKeyA=Q\nPadA=y\nPadB=y\n", 'Q', 38,
-               kPadA, kPadB},
-        Stored{"an unknown pad name", "[Joypad]\nPadA=y trigger\n", 'Z', 38, kPadA, kPadB},
-        Stored{"a pad input of the defaults taken", "[Joypad]\nPadA=b\n", 'Z', 38, kPadA, kPadB},
+               kPadA, kPadB,
+               "quillaro: settings section Joypad: an input for B plays another button; the "
+               "original gamepad buttons play\n"},
+        Stored{"an unknown pad name", "[Joypad]\nPadA=y trigger\n", 'Z', 38, kPadA, kPadB,
+               "quillaro: settings section Joypad: PadA=y trigger names no gamepad input; the "
+               "original gamepad buttons play\n"},
+        Stored{"a pad input of the defaults taken", "[Joypad]\nPadA=b\n", 'Z', 38, kPadA, kPadB,
+               "quillaro: settings section Joypad: an input for B plays another button; the "
+               "original gamepad buttons play\n"},
         Stored{"blanks between pad names", "[Joypad]\nPadA= y   guide \n", 'Z', 38,
                PadBit(PadInput::Y) | PadBit(PadInput::Guide), kPadB},
         Stored{"another section", "[General]\nKeyA=Q\n", 'Z', 38, kPadA, kPadB}));
