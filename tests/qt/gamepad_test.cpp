@@ -1,11 +1,15 @@
 // Gamepads through SDL's virtual joystick: no device, no display needed.
 #include <SDL.h>
 
+#include <QPushButton>
 #include <QWidget>
 #include <vector>
 
 #include "frontend/joypad_sources.h"
+#include "frontend/keyconfig.h"
 #include "frontend/keymap.h"
+#include "qt/keyconfig_view.h"
+#include "settings/ini.h"
 #include "main_fixture.h"
 #include "qt/gamepad.h"
 
@@ -404,6 +408,38 @@ TEST_F(GamepadWindowTest, PadsAreReadAtMostOnceAnInterval) {
     pad.Unplug();
     PumpEvents();
     EXPECT_EQ(Pad_Buttons, 0x00);
+}
+
+} // namespace
+
+namespace {
+
+// The Configure Keys window reads the pads itself while it waits for a pad
+// button: the frame loop, which reads them otherwise, is held while it is up.
+TEST_F(GamepadWindowTest, ConfigureKeysTakesThePadButtonPressed) {
+    if (!backend->EnableGamepads()) GTEST_SKIP() << "SDL's game-controller layer cannot start here";
+    KeyMap_SetDefaults();
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Ok());
+    pad.Button(SDL_CONTROLLER_BUTTON_Y, true); // held before the click: no answer
+    backend->Show(ConfigKeys);
+    QWidget* w = backend->WidgetOf(ConfigKeys);
+    ASSERT_NE(w, nullptr);
+    auto* box = w->findChild<QPushButton*>("PadBox_3");
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(box->text(), "Press a button...");
+    QTest::qWait(5 * kConfigKeysPadPollMs);
+    EXPECT_EQ(PadMap[3], PadBit(PadInput::Start));
+    pad.Button(SDL_CONTROLLER_BUTTON_Y, false);
+    QTest::qWait(5 * kConfigKeysPadPollMs);
+    pad.Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+    QTest::qWait(5 * kConfigKeysPadPollMs);
+    EXPECT_EQ(PadMap[3], PadBit(PadInput::RightShoulder));
+    EXPECT_EQ(box->text(), "RB");
+    EXPECT_EQ(Ini_Read("Joypad", "PadStart"), "rightshoulder");
+    backend->Hide(ConfigKeys);
+    KeyMap_SetDefaults();
 }
 
 } // namespace
