@@ -554,19 +554,19 @@ TEST_F(MainWindowTest, TabHeldShowsFastForwardOnTheStatusLine) {
 
 TEST_F(MainWindowTest, ARemappedKeyPlaysAndTheOldOneNoLonger) {
     KeyMap[0] = static_cast<int16_t>(256 + '['); // A on [
-    KeyMap[4] = 97;                              // Up on the keypad's 1
+    KeyMap[4] = 96;                              // Up on the keypad's 0
     Press(Qt::Key_BracketLeft, Qt::NoModifier, "[");
     EXPECT_EQ(Pad_Buttons, 0x01);
     Release(Qt::Key_BracketLeft, Qt::NoModifier, "[");
     Press(Qt::Key_Z, Qt::NoModifier, "z");
     EXPECT_EQ(Pad_Buttons, 0);
     Release(Qt::Key_Z, Qt::NoModifier, "z");
-    Press(Qt::Key_1, Qt::KeypadModifier, "1");
+    Press(Qt::Key_0, Qt::KeypadModifier, "0");
     EXPECT_EQ(Pad_Buttons, 0x10);
-    Release(Qt::Key_1, Qt::KeypadModifier, "1");
-    Press(Qt::Key_1, Qt::NoModifier, "1"); // the main block's 1 is another key
+    Release(Qt::Key_0, Qt::KeypadModifier, "0");
+    Press(Qt::Key_0, Qt::NoModifier, "0"); // the main block's 0 is another key
     EXPECT_EQ(Pad_Buttons, 0);
-    Release(Qt::Key_1, Qt::NoModifier, "1");
+    Release(Qt::Key_0, Qt::NoModifier, "0");
     KeyMap_SetDefaults();
 }
 
