@@ -376,6 +376,9 @@ void Emu_FrameLoop() {
         return;
     }
     Drive();
+    // The machine has stopped: what waited for the end of a frame is done
+    // now, on the stopped machine.
+    if (betweenFramesHook) betweenFramesHook();
 }
 
 void FrameLoop_SetBandObserver(void (*observer)(int scanLine)) {

@@ -36,8 +36,10 @@ int FrameLoop_StoredRecords();
 // after the band observer. Nothing of the machine changes from there until
 // the next band runs, so the machine can be taken or replaced whole there.
 //
-// The hook runs at each such point (nullptr removes it). It may show message
-// boxes; a loop it starts runs first, as one started in an event pump does.
+// The hook runs at each such point (nullptr removes it), and once more when
+// the last loop has ended (a Pause in the middle of a frame), with no loop
+// running. It may show message boxes; a loop it starts runs first, as one
+// started in an event pump does.
 void FrameLoop_SetBetweenFramesHook(void (*hook)());
 
 // What the running loop carries from one frame to the next. At a point

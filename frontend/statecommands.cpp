@@ -37,6 +37,7 @@ constexpr int64_t kMaxReadBytes = 16 << 20;
 // Asked for while the machine runs, made at the next point between frames:
 // a save first, then a load, each in the slot it was asked for.
 int pendingSave = 0; // slot, 0 for none
+uint32_t pendingSaveFor = 0;
 // Held between a load's check and the point between frames that applies it,
 // with the cartridge it was checked against.
 std::unique_ptr<MachineState> staged;
@@ -69,9 +70,10 @@ void SaveNow(int slot) {
 
 void ServePending() {
     FrameLoop_SetBetweenFramesHook(nullptr);
+    // A save asked for before another cartridge was placed is not made.
     if (const int slot = pendingSave; slot != 0) {
         pendingSave = 0;
-        SaveNow(slot);
+        if (pendingSaveFor == ROM_PlacedChecksum) SaveNow(slot);
     }
     std::unique_ptr<MachineState> state = std::move(staged);
     // Another cartridge placed meanwhile is not the one the state was
@@ -177,6 +179,7 @@ void Menu_Emu_SaveState_Click() {
     if (!RomReady) return;
     if (LoopRuns() && !FrameLoop_BetweenFrames()) {
         pendingSave = StateSlot;
+        pendingSaveFor = ROM_PlacedChecksum;
         FrameLoop_SetBetweenFramesHook(ServePending);
         return;
     }

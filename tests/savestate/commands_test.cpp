@@ -156,6 +156,24 @@ TEST_F(StateCommandsTest, ASaveWhileRunningWaitsForTheEndOfTheFrame) {
     EXPECT_EQ(match, 4) << "the saved machine is that of no frame's end, or of another";
 }
 
+// A Pause in the middle of a frame ends the run before the frame does: the
+// save asked for in that frame is made on the stopped machine.
+TEST_F(StateCommandsTest, ASaveBeforeAPauseInTheSameFrameIsMadeWhenTheMachineStops) {
+    Emu.Menu_Emu_Slot[5].Click();
+    const RunResult result = Run(6, [&](int pump) {
+        if (pump == 2 * 33 + 7) { // inside frame 3
+            Emu.Menu_Emu_SaveState.Click();
+            StopRequest = kTrue; // as Pause sets it
+        }
+    });
+    ASSERT_TRUE(result.loaded);
+    EXPECT_LT(result.frames, 3);
+    ASSERT_TRUE(fs::exists(State_SlotPath(6)));
+    EXPECT_EQ(Bytes(State_SlotPath(6)), EncodeNow());
+    EXPECT_EQ(Emu.lblnote.Caption(), "State 6 saved");
+    Emu.Menu_Emu_Slot[0].Click();
+}
+
 // A load while running puts the state in place at the next point between
 // frames and the game goes on from there.
 TEST_F(StateCommandsTest, ALoadWhileRunningGoesOnFromTheState) {
