@@ -159,8 +159,8 @@ TEST_F(StateCommandsTest, ASaveWhileRunningWaitsForTheEndOfTheFrame) {
 // A Pause in the middle of a frame ends the run before the frame does: the
 // save asked for in that frame is made on the stopped machine.
 TEST_F(StateCommandsTest, ASaveBeforeAPauseInTheSameFrameIsMadeWhenTheMachineStops) {
-    Emu.Menu_Emu_Slot[5].Click();
     const RunResult result = Run(6, [&](int pump) {
+        if (pump == 1) Emu.Menu_Emu_Slot[5].Click(); // a cartridge is placed by now
         if (pump == 2 * 33 + 7) { // inside frame 3
             Emu.Menu_Emu_SaveState.Click();
             StopRequest = kTrue; // as Pause sets it
