@@ -255,21 +255,18 @@ bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& option
             RunPress press;
             if (!ParsePress(value, press, error)) return false;
             options.presses.push_back(press);
-        } else if (name == "--load-state" || name == "--save-state") {
+        } else if (name == "--png" || name == "--png-hidden" || name == "--load-state" ||
+                   name == "--save-state") {
             if (!takeValue()) return false;
             if (value.empty()) {
                 error = name + " needs a file name";
                 return false;
             }
-            (name == "--load-state" ? options.loadState : options.saveState) = value;
-        } else if (name == "--png" || name == "--png-hidden") {
-            if (!takeValue()) return false;
-            if (value.empty()) {
-                error = name + " needs a file name";
-                return false;
-            }
-            std::string& file = name == "--png" ? options.png : options.pngHidden;
-            // Keeping only the last would silently drop a picture asked for.
+            std::string& file = name == "--png"          ? options.png
+                                : name == "--png-hidden" ? options.pngHidden
+                                : name == "--load-state" ? options.loadState
+                                                         : options.saveState;
+            // Keeping only the last would silently drop a file asked for.
             if (!file.empty()) {
                 error = name + " given twice (" + file + ", " + value + ")";
                 return false;

@@ -111,7 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"-- a.nes b.nes", "more than one cartridge"},
                       BadArguments{"--png a.png --png b.png x.nes", "--png given twice"},
                       BadArguments{"--png-hidden a.png --png-hidden=b.png x.nes",
-                                   "--png-hidden given twice"}),
+                                   "--png-hidden given twice"},
+                      BadArguments{"--load-state a.state --load-state b.state x.nes",
+                                   "--load-state given twice"},
+                      BadArguments{"--save-state=a.state --save-state b.state x.nes",
+                                   "--save-state given twice"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 struct Refusal {
