@@ -10,31 +10,10 @@
 #include <string>
 
 #include "platform/system.h"
+#include "tests/common/scoped_env.h"
 #include "tests/common/scratch_folder.h"
 
 namespace {
-
-// Sets an environment variable (or unsets it) for the life of the object.
-class EnvVar {
-  public:
-    EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVar() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 bool HaveXdgUserDir() {
     return std::system("command -v xdg-user-dir >/dev/null 2>&1") == 0;
@@ -62,8 +41,8 @@ TEST(PicturesFolder, IsWhatXdgUserDirNamesElsePicturesInTheHomeFolder) {
         ScratchFolder home("pictures");
         std::filesystem::create_directories(home.Path() + "/.config");
         if (c.userDirs) std::ofstream(home.Path() + "/.config/user-dirs.dirs") << c.userDirs;
-        EnvVar setHome("HOME", home.Path());
-        EnvVar noConfig("XDG_CONFIG_HOME", std::nullopt);
+        ScopedEnv setHome("HOME", home.Path());
+        ScopedEnv noConfig("XDG_CONFIG_HOME", std::nullopt);
         EXPECT_EQ(PicturesFolder(), home.Path() + c.expected);
     }
     if (!tool) GTEST_SKIP() << "xdg-user-dir is not installed: only the ~/Pictures cases ran";
@@ -71,8 +50,8 @@ TEST(PicturesFolder, IsWhatXdgUserDirNamesElsePicturesInTheHomeFolder) {
 
 TEST(PicturesFolder, WithoutTheLookUpProgramIsPicturesInTheHomeFolder) {
     ScratchFolder home("pictures");
-    EnvVar setHome("HOME", home.Path());
-    EnvVar noPath("PATH", home.Path() + "/nothing-here");
+    ScopedEnv setHome("HOME", home.Path());
+    ScopedEnv noPath("PATH", home.Path() + "/nothing-here");
     EXPECT_EQ(PicturesFolder(), home.Path() + "/Pictures");
 }
 
