@@ -4,6 +4,7 @@ peak memory, without stopping it.
 
 Usage: desktop_probe.py PROGRAM CARTRIDGE [--real-speed] [--seconds S]
                         [--frameskip N] [--double-buffer] [--warm-up S]
+                        [--size original|2|3|4] [--full-screen]
 
 Copies PROGRAM into a scratch folder with a quillaro.ini of the options
 given, starts it with CARTRIDGE on its command line on the display in
@@ -12,6 +13,10 @@ $DISPLAY (an Xvfb server, say), and reads its frame counter
 the end of the measured time, each taken when the counter moves, and its CPU
 time (all threads) from /proc/PID/stat. Prints one line: frames, seconds,
 fps, CPU use in percent of one core, peak RSS (VmHWM) in MB.
+
+--size writes the window size into the settings; --full-screen presses F11
+on the window (with xdotool) when the warm-up starts, and the warm-up then
+lets the window system finish the change.
 """
 import argparse
 import os
@@ -75,6 +80,18 @@ def peak_rss_mb(pid):
     return 0.0
 
 
+def press_full_screen(pid):
+    """F11 on the program's main window, once it is up."""
+    for _ in range(100):
+        found = subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", "Quillaro 1"],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            subprocess.run(["xdotool", "key", "--window", found[0], "F11"], check=True)
+            return
+        time.sleep(0.05)
+    sys.exit("the main window did not come up")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("program")
@@ -84,6 +101,8 @@ def main():
     ap.add_argument("--warm-up", type=float, default=2.0)
     ap.add_argument("--frameskip", type=int, default=0)
     ap.add_argument("--double-buffer", action="store_true")
+    ap.add_argument("--size", choices=["original", "2", "3", "4"], default="original")
+    ap.add_argument("--full-screen", action="store_true")
     a = ap.parse_args()
 
     scratch = tempfile.mkdtemp(prefix="quillaro-probe-")
@@ -93,10 +112,13 @@ def main():
         ini.write(f"[General]\nframeskip={a.frameskip}\n")
         ini.write(f"[Video]\ndoubleb={'1' if a.double_buffer else '0'}\n")
         ini.write(f"speed={'real' if a.real_speed else 'host'}\n")
+        ini.write(f"size={a.size}\n")
     offset = symbol_offset(program, "FrameLoop_FramesEnded")
     proc = subprocess.Popen([program, os.path.abspath(a.cartridge)],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
+        if a.full_screen:
+            press_full_screen(proc.pid)
         time.sleep(a.warm_up)
         address = load_base(proc.pid, program) + offset
         f0, t0 = next_frame(proc.pid, address)

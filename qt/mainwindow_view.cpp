@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMoveEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -356,29 +357,34 @@ void MainWindowView::LayOutFullScreen() {
     if (!full_) {
         normalPlace_ = geometry().topLeft();
         full_ = true;
-        // The state first, while the window still has its own size: that
-        // is the size the window system gives back when it ends.
+        menuBar()->hide();
+        background_->hide();
+        // Window managers give the full screen only to a window that may
+        // change size: the fixed size is let go for as long as it lasts,
+        // and the screen follows the window's size.
+        layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        client_->setMinimumSize(0, 0);
+        client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        screen_->setFrameStyle(QFrame::NoFrame);
         if (isVisible())
             showFullScreen();
         else
             setWindowState(windowState() | Qt::WindowFullScreen);
     }
-    const QScreen* s = screen();
-    const QSize size = s ? s->geometry().size() : this->size();
     shownSize_ = 0;
-    menuBar()->hide();
-    background_->hide();
-    // The screen takes the whole window; the status line goes below its
-    // bottom edge, out of sight, where the bindings keep it up to date.
-    client_->setFixedSize(size);
-    screen_->setFrameStyle(QFrame::NoFrame);
+    // Until the window system has made the window as large as the screen,
+    // the picture fits the window as it is.
+    const QSize size = this->size();
     screen_->setGeometry(0, 0, size.width(), size.height());
     screen_->ShowPictureIn(ToQRect(FullScreenPicture(size.width(), size.height(),
                                                      model_.ScreenMode.FillScreen(),
                                                      model_.ScreenMode.TVAspect())));
+    // The status line goes below the bottom edge, out of sight, where the
+    // bindings keep it up to date.
     PlaceStatusLine(size.height(), size.width());
     PlaceNote(screen_->PictureRect().topLeft());
-    layout()->activate();
     ShowPointerAWhile();
 }
 
@@ -387,14 +393,20 @@ void MainWindowView::LeaveFullScreen() {
     hidePointer_->stop();
     unsetCursor();
     menuBar()->show();
-    LayOutWindow();
     if (isVisible())
         showNormal();
     else
         setWindowState(windowState() & ~Qt::WindowFullScreen);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutWindow();
     // Placed by the client area: the frame's size is not known again until
     // the window system has framed the window anew.
     setGeometry(QRect(normalPlace_, size()));
+}
+
+void MainWindowView::resizeEvent(QResizeEvent* ev) {
+    QMainWindow::resizeEvent(ev);
+    if (full_) LayOutFullScreen();
 }
 
 void MainWindowView::ShowPointerAWhile() {

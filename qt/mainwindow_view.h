@@ -59,6 +59,7 @@ class MainWindowView : public QMainWindow {
     void dragMoveEvent(QDragMoveEvent* ev) override;
     void dropEvent(QDropEvent* ev) override;
     void moveEvent(QMoveEvent* ev) override;
+    void resizeEvent(QResizeEvent* ev) override;
 
   private:
     void BuildMenus();

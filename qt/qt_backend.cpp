@@ -22,6 +22,7 @@
 
 #include "qt/bindings.h"
 #include "qt/gamepad.h"
+#include "qt/screen_view.h"
 
 // Watches the top-level view widgets: their moves and resizes go into the
 // model, a window still to be centred is centred by its frame as that
@@ -221,7 +222,12 @@ void QtBackend::RefreshSurfaces() {
         const qint64 since = w.sinceRepaint.isValid() ? w.sinceRepaint.elapsed() : repaintInterval_;
         if (since >= repaintInterval_) {
             w.generation = w.surface->Generation();
-            w.view->update();
+            // A screen repaints only its picture: the black around it (the
+            // most of a full screen) stays as it was painted.
+            if (auto* screen = dynamic_cast<ScreenView*>(w.view.data()))
+                screen->UpdatePicture();
+            else
+                w.view->update();
             w.sinceRepaint.start();
         } else {
             const int due = static_cast<int>(repaintInterval_ - since);

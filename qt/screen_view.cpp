@@ -52,6 +52,10 @@ void ScreenView::ShowPictureIn(const QRect& picture) {
     update();
 }
 
+void ScreenView::UpdatePicture() {
+    update(picture_.isEmpty() ? contentsRect() : picture_ & contentsRect());
+}
+
 void ScreenView::paintEvent(QPaintEvent* ev) {
     QFrame::paintEvent(ev);
     const QRect content = contentsRect();

@@ -20,6 +20,8 @@ class ScreenView : public QFrame {
     // taking the colour of the picture pixel under its centre: no smoothing.
     void ShowPictureIn(const QRect& picture);
     QRect PictureRect() const { return picture_; }
+    // The surface has been drawn on: repaints the part that shows it.
+    void UpdatePicture();
 
   protected:
     void paintEvent(QPaintEvent* ev) override;
