@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -124,12 +125,16 @@ std::string UserConfigFolder() {
 // no lock file is left about): a copy that is killed while it holds it lets
 // go at once. A copy that is stopped holding it is waited for a short while
 // only; the write is then dropped, as any write that cannot be made is.
+// The wait is at least 500 tries a millisecond apart and at least 3 s: on a
+// loaded machine the copy holding the lock may be descheduled with it for a
+// good part of a count of tries alone.
 class FolderLock {
   public:
     explicit FolderLock(const std::string& folder) {
         fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) return;
-        for (int tries = 0; tries < 500; ++tries) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (int tries = 0; tries < 500 || std::chrono::steady_clock::now() < giveUp; ++tries) {
             if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
                 held_ = true;
                 return;
