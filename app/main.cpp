@@ -2,6 +2,8 @@
 // Load event is the start-up), then the window system's event loop.
 #include <QApplication>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,14 +89,28 @@ void Connected() {
     Held().clear();
 }
 
+// The status after --help or --version: a text that did not reach standard
+// output (a full disk, a closed pipe) is a failure, not a silent success.
+int PrintedAll() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kExitAsked;
+    std::fprintf(stderr, "quillaro: cannot write to standard output: %s\n", std::strerror(errno));
+    return kExitOutputFailed;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     // Read before Qt starts, so that --help and --version need no display.
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {
-    case CommandLine::Action::Help: std::fputs(kCommandLineUsage, stdout); return kExitAsked;
-    case CommandLine::Action::Version: std::printf("%s\n", kVersionLine); return kExitAsked;
+    case CommandLine::Action::Help:
+        std::signal(SIGPIPE, SIG_IGN); // a reader that has gone is a failed write
+        std::fputs(kCommandLineUsage, stdout);
+        return PrintedAll();
+    case CommandLine::Action::Version:
+        std::signal(SIGPIPE, SIG_IGN);
+        std::printf("%s\n", kVersionLine);
+        return PrintedAll();
     case CommandLine::Action::Refused:
         std::fprintf(stderr, "quillaro: %s\n\n%s", line.error.c_str(), kCommandLineUsage);
         return kExitRefusedOption;

@@ -10,6 +10,7 @@ extern const char* const kCommandLineUsage;
 // quillaro(6) lists them with those of platform/system.h.
 inline constexpr int kExitRefusedOption = 1; // an unknown option, or a second file
 inline constexpr int kExitNoDisplay = 1;     // no graphical display could be opened
+inline constexpr int kExitOutputFailed = 1;  // --help or --version could not be written
 
 struct CommandLine {
     enum class Action {

@@ -16,9 +16,10 @@ namespace {
 
 const std::string kPage = QUILLARO_BINARY_DIR "/packaging/quillaro.6";
 
+// Standard output goes to /dev/null unless args send it elsewhere.
 int StatusOf(const std::string& environment, const std::string& args) {
-    return RunProcess("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + environment + " " +
-                      ShellQuoted(QUILLARO_PROGRAM) + " " + args + " >/dev/null")
+    return RunProcess("exec >/dev/null; env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                      environment + " " + ShellQuoted(QUILLARO_PROGRAM) + " " + args)
         .status;
 }
 
@@ -43,6 +44,7 @@ TEST(ManualPage, ExitStatusesAreWhatTheProgramGives) {
          StatusOf("DISPLAY=unix:/nonexistent/display", "")},
         {"an unknown option", "an unknown option", StatusOf("", "--frames 3")},
         {"a second file", "a second file", StatusOf("", "a.nes b.nes")},
+        {"--help into a full disk", "could not be written", StatusOf("", "--help >/dev/full")},
     };
     std::map<int, int> used;
     for (const Row& r : rows) {
