@@ -107,6 +107,10 @@ const std::map<std::string, const char*> kNotState = {
     {"(anonymous namespace)::note", "the screenshot note"},
     {"(anonymous namespace)::picturesFolder", "the screenshot folder's look-up"},
     {"(anonymous namespace)::clockNow", "the screenshot clock"},
+    // Empty objects whose constructors bind the menu commands at start-up; an
+    // optimised build keeps no storage for them, a debug build does.
+    {"(anonymous namespace)::bindCommands", "binds the main window's commands"},
+    {"(anonymous namespace)::bindStateCommands", "binds the state commands"},
 };
 
 TEST(StateCoversTheMachine, EveryVariableOfTheCoreIsInTheStateOrNamedAsNotTheMachines) {
