@@ -94,6 +94,8 @@ struct NameCase {
     int attempt;
     std::string expected;
 };
+// Named in test output by what it is, not by its bytes (padding included).
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
 
 class ScreenshotName : public ScreenshotTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -174,6 +176,7 @@ struct TakenCase {
     const char* what;
     void (*make)(const std::string& path, const std::string& elsewhere);
 };
+void PrintTo(const TakenCase& c, std::ostream* os) { *os << c.what; }
 
 class ScreenshotTaken : public ScreenshotTest, public ::testing::WithParamInterface<TakenCase> {};
 
@@ -230,6 +233,7 @@ struct FailureCase {
     std::string (*make)(ScreenshotTest& t, const std::string& pictures);
     const char* reason;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
 
 class ScreenshotFailure : public ScreenshotTest, public ::testing::WithParamInterface<FailureCase> {
   public:

@@ -226,6 +226,7 @@ TEST_F(StateFileTest, AMissingSlotSaysSo) {
 struct Pinned {
     std::string file, rom;
 };
+void PrintTo(const Pinned& c, std::ostream* os) { *os << c.file; }
 
 class PinnedStates : public ::testing::TestWithParam<Pinned> {};
 
