@@ -98,8 +98,8 @@ struct EmuWindow : Window {
     Label Label4{"    Palette : ", false};
     Label lblpal{" wpal", false};
 
-    // Added: a short note over the screen ("State 3 saved"), hidden again
-    // after kNoteMilliseconds by the backend (SaveState_NoteExpired).
+    // Added: a short note over the screen ("State 3 saved", "Saved
+    // NAME.png"), hidden again after kNoteMilliseconds (frontend/note.h).
     Label lblnote{"", false};
 
     // Status icons: exactly one is shown at a time.

@@ -9,6 +9,8 @@
 
 #include "frontend/loadrom.h"
 #include "frontend/mainwindow_layout.h"
+#include "frontend/note.h"
+#include "platform/file.h"
 #include "platform/png.h"
 #include "platform/surface.h"
 #include "platform/system.h"
@@ -72,30 +74,6 @@ bool MakeFolders(const std::string& folder, int& error) {
     return true;
 }
 
-// The caption the note replaced, while the note is up.
-struct Note {
-    bool up = false;
-    std::string before;
-    std::string shown;
-    unsigned generation = 0;
-};
-Note note;
-
-void ShowNote(const std::string& text) {
-    // A second picture within the note's time keeps the caption it replaced.
-    if (!note.up || Emu.Caption() != note.shown) note.before = Emu.Caption();
-    note.up = true;
-    note.shown = text;
-    Emu.SetCaption(text);
-    const unsigned mine = ++note.generation;
-    CurrentBackend().CallAfter(kScreenshotNoteMs, [mine] {
-        if (mine != note.generation) return; // a later note took over
-        note.up = false;
-        // Something else that set the caption meanwhile keeps it.
-        if (Emu.Caption() == note.shown) Emu.SetCaption(note.before);
-    });
-}
-
 } // namespace
 
 std::string Screenshot_FileName(const std::string& cartridge, std::time_t when, int attempt) {
@@ -136,7 +114,9 @@ ScreenshotResult Screenshot_Save(const Surface& screen) {
     }
 
     // The name is taken by creating the file, which fails if anything is
-    // there already; the picture then replaces that empty file whole.
+    // there already; the picture then replaces that empty file whole. The
+    // empty file is the owner's to write whatever the umask says, since the
+    // picture may replace only a file its owner may write.
     const std::time_t when = clockNow ? clockNow() : std::time(nullptr);
     struct stat taken {};
     for (int attempt = 1;; ++attempt) {
@@ -144,9 +124,13 @@ ScreenshotResult Screenshot_Save(const Surface& screen) {
         const int fd = open(result.path.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) {
-            fstat(fd, &taken);
+            const bool ready = fchmod(fd, 0600) == 0 && fstat(fd, &taken) == 0;
+            const int failed = errno;
             close(fd);
-            break;
+            if (ready) break;
+            unlink(result.path.c_str());
+            result.reason = Reason(failed);
+            return result;
         }
         if (errno != EEXIST) {
             result.reason = Reason(errno);
@@ -161,6 +145,16 @@ ScreenshotResult Screenshot_Save(const Surface& screen) {
     errno = 0;
     if (Png_Write(result.path, screen.Width(), screen.Height(), screen.Pixels())) {
         result.saved = true;
+        // The picture kept the reserved file's 0600; it gets the mode a new
+        // file would have had. Opened while the owner may still read it, and
+        // left as it is if that fails: the picture is saved either way.
+        const int fd = open(result.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) {
+            struct stat st {};
+            if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+                (void)!fchmod(fd, 0666 & ~CurrentUmask());
+            close(fd);
+        }
         return result;
     }
     result.reason = Reason(errno);
@@ -179,7 +173,7 @@ void Menu_Video_Screenshot_Click() {
                kAppTitle, MsgIcon::Exclamation);
         return;
     }
-    // The word first: a title bar too narrow for the whole name cuts its end.
+    // The word first: a note too narrow for the whole name cuts its end.
     const size_t slash = shot.path.rfind('/');
-    ShowNote("Saved " + shot.path.substr(slash + 1));
+    Note_Show("Saved " + shot.path.substr(slash + 1));
 }

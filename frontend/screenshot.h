@@ -34,10 +34,7 @@ struct ScreenshotResult {
 // Quillaro/, making the folders it needs. Shows nothing.
 ScreenshotResult Screenshot_Save(const Surface& screen);
 
-// How long the main window's caption names the file just saved.
-inline constexpr int kScreenshotNoteMs = 2000;
-
-// The command: saves Pant[0], then names the file in the main window's
-// caption for kScreenshotNoteMs, or shows a message box with the path and
-// the reason. The machine goes on as it was either way.
+// The command: saves Pant[0], then names the file in the note over the
+// picture ("Saved NAME.png", see frontend/note.h), or shows a message box
+// with the path and the reason. The machine goes on as it was either way.
 void Menu_Video_Screenshot_Click();

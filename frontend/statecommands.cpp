@@ -12,6 +12,7 @@
 #include "frontend/frameloop.h"
 #include "frontend/loadrom.h"
 #include "frontend/mainwindow_layout.h"
+#include "frontend/note.h"
 #include "frontend/state.h"
 #include "platform/file.h"
 #include "platform/system.h"
@@ -48,11 +49,6 @@ std::string SlotWord(int slot) {
     return "State " + std::to_string(slot);
 }
 
-void ShowNote(const std::string& text) {
-    Emu.lblnote.SetCaption(text);
-    Emu.lblnote.SetVisible(true);
-}
-
 void SaveNow(int slot) {
     MachineState state;
     State_Capture(state);
@@ -65,7 +61,7 @@ void SaveNow(int slot) {
                kAppTitle, MsgIcon::Exclamation);
         return;
     }
-    ShowNote(SlotWord(slot) + " saved");
+    Note_Show(SlotWord(slot) + " saved");
 }
 
 void ServePending() {
@@ -80,7 +76,7 @@ void ServePending() {
     // checked against.
     if (state && stagedFor == ROM_PlacedChecksum) {
         State_Apply(*state);
-        if (stagedSlot > 0) ShowNote(SlotWord(stagedSlot) + " loaded");
+        if (stagedSlot > 0) Note_Show(SlotWord(stagedSlot) + " loaded");
     }
 }
 
@@ -213,7 +209,7 @@ void Menu_Emu_LoadState_Click() {
         return;
     }
     State_Apply(*state);
-    ShowNote(SlotWord(slot) + " loaded");
+    Note_Show(SlotWord(slot) + " loaded");
 }
 
 void Menu_Emu_Slot_Click(int slot) {
@@ -228,10 +224,6 @@ void SaveState_EnableEntries() {
         if (!e->Enabled()) e->SetEnabled(true);
     for (MenuEntry& e : Emu.Menu_Emu_Slot)
         if (!e.Enabled()) e.SetEnabled(true);
-}
-
-void SaveState_NoteExpired() {
-    Emu.lblnote.SetVisible(false);
 }
 
 void SaveState_ApplyAtLoopStart(const MachineState& state) {

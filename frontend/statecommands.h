@@ -41,9 +41,6 @@ void Menu_Emu_LoadState_Click();
 void Menu_Emu_Slot_Click(int slot);
 // The Start command enables the entries: a cartridge is placed from then on.
 void SaveState_EnableEntries();
-// The backend hides the note after this long.
-inline constexpr int kNoteMilliseconds = 2000;
-void SaveState_NoteExpired();
 
 // For the runner: puts a checked state in place when the next frame loop
 // begins, before its first band.

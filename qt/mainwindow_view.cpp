@@ -1,5 +1,7 @@
 #include "qt/mainwindow_view.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -67,7 +69,22 @@ NoteView::NoteView(QWidget* parent) : QWidget(parent) {
 
 void NoteView::SetText(const QString& text) {
     text_ = text;
+    Fit();
     update();
+}
+
+void NoteView::SetPicture(const QRect& picture) {
+    picture_ = picture;
+    Fit();
+}
+
+void NoteView::Fit() {
+    const QPoint place = picture_.topLeft() + QPoint(2, 2);
+    // Room for the text and the margins of TextRect, 2 pixels kept free
+    // at the picture's right edge.
+    const int wanted = std::max(kWidth, fontMetrics().horizontalAdvance(text_) + 4 + 2 + 2);
+    const int room = picture_.isValid() ? picture_.width() - 4 : wanted;
+    setGeometry(place.x(), place.y(), std::max(0, std::min(wanted, room)), kHeight);
 }
 
 void NoteView::paintEvent(QPaintEvent*) {
@@ -75,7 +92,9 @@ void NoteView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     painter.setPen(QColor(0, 255, 0));
     painter.setFont(font());
-    painter.drawText(rect().adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    const QRect area = TextRect();
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text_, Qt::ElideRight, area.width()));
 }
 
 MainWindowView::MainWindowView(EmuWindow& model) : model_(model) {
@@ -222,24 +241,18 @@ void MainWindowView::BuildClientArea() {
     StatusLabel(client, e.Label4, 208, 65, font);
     StatusLabel(client, e.lblpal, 272, 113, font)->setObjectName("lblpal");
 
-    // The save-state note, over the top left corner of the picture; it hides
-    // itself kNoteMilliseconds after it was last shown.
+    // The note, over the top left corner of the picture.
     auto* note = new NoteView(client);
     note->setObjectName("lblnote");
-    note->setGeometry(60, 36, 104, 16);
     note->setFont(font);
-    auto* noteTimer = new QTimer(note);
-    noteTimer->setSingleShot(true);
-    connect(noteTimer, &QTimer::timeout, note, [] { SaveState_NoteExpired(); });
-    auto show = [](NoteView* view, QTimer* timer, const Label& m) {
+    note->SetPicture(QRect(58, 34, 268, 228));
+    auto show = [](NoteView* view, const Label& m) {
         view->SetText(QString::fromStdString(m.Caption()));
         view->setVisible(m.Visible());
-        if (m.Visible()) timer->start(kNoteMilliseconds);
     };
-    note->setVisible(e.lblnote.Visible());
-    e.lblnote.OnChange = [show, view = QPointer<NoteView>(note),
-                          timer = QPointer<QTimer>(noteTimer)](Control& c) {
-        if (view && timer) show(view, timer, static_cast<Label&>(c));
+    show(note, e.lblnote);
+    e.lblnote.OnChange = [show, view = QPointer<NoteView>(note)](Control& c) {
+        if (view) show(view, static_cast<Label&>(c));
     };
 
     struct Icon {
@@ -306,9 +319,8 @@ void MainWindowView::PlaceStatusLine(int top, int width) {
     }
 }
 
-void MainWindowView::PlaceNote(const QPoint& picture) {
-    // Where the design has it: 2 pixels into the picture from its top-left.
-    if (note_) note_->move(picture + QPoint(2, 2));
+void MainWindowView::PlaceNote(const QRect& picture) {
+    if (note_) note_->SetPicture(picture);
 }
 
 void MainWindowView::LayOutWindow() {
@@ -323,7 +335,7 @@ void MainWindowView::LayOutWindow() {
         screen_->setGeometry(56, 32, 272, 232);
         screen_->ShowPictureIn(QRect());
         PlaceStatusLine(kStatusTop, kEmuClientWidth);
-        PlaceNote(QPoint(58, 34));
+        PlaceNote(QRect(58, 34, 268, 228));
     } else {
         // The whole picture at the top, the status line under it.
         const QRect picture = ToQRect(WindowPicture(size, tv));
@@ -333,7 +345,7 @@ void MainWindowView::LayOutWindow() {
         screen_->setGeometry(0, 0, client.width(), picture.height());
         screen_->ShowPictureIn(picture.translated((client.width() - picture.width()) / 2, 0));
         PlaceStatusLine(picture.height(), client.width());
-        PlaceNote(screen_->PictureRect().topLeft());
+        PlaceNote(screen_->PictureRect().intersected(screen_->rect()).translated(screen_->pos()));
     }
     shownSize_ = size;
     if (client_->size() == client && client_->minimumSize() == client) return;
@@ -384,7 +396,7 @@ void MainWindowView::LayOutFullScreen() {
     // The status line goes below the bottom edge, out of sight, where the
     // bindings keep it up to date.
     PlaceStatusLine(size.height(), size.width());
-    PlaceNote(screen_->PictureRect().topLeft());
+    PlaceNote(screen_->PictureRect().intersected(screen_->rect()).translated(screen_->pos()));
     ShowPointerAWhile();
 }
 

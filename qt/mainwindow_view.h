@@ -22,19 +22,32 @@ class ScreenView;
 inline constexpr int kEmuClientWidth = 385;
 inline constexpr int kEmuClientHeight = 312;
 
-// The save-state note ("State 3 saved") over the picture: green text on
-// black, as the status bar shows its texts.
+// The note over the picture ("State 3 saved", "Saved NAME.png"): green text
+// on black, as the status bar shows its texts. It mirrors Emu.lblnote, whose
+// own timer hides it.
 class NoteView : public QWidget {
   public:
+    // The designed note's size; a longer text makes it wider.
+    static constexpr int kWidth = 104;
+    static constexpr int kHeight = 16;
+
     explicit NoteView(QWidget* parent);
     void SetText(const QString& text);
     const QString& Text() const { return text_; }
+    // The picture it lies over, in its parent's coordinates: the note sits
+    // 2 pixels in from the top-left corner and never reaches past the
+    // picture's right edge.
+    void SetPicture(const QRect& picture);
 
   protected:
     void paintEvent(QPaintEvent* ev) override;
 
   private:
+    void Fit();
+    QRect TextRect() const { return rect().adjusted(4, 0, -2, 0); }
+
     QString text_;
+    QRect picture_;
 };
 
 class MainWindowView : public QMainWindow {
@@ -77,9 +90,9 @@ class MainWindowView : public QMainWindow {
     void PlaceStatusLine(int top, int width);
     // The largest size up to the chosen one that fits the screen.
     int FittedSize() const;
-    // The save-state note near the top-left of the picture, which is at
-    // `picture` in the client area.
-    void PlaceNote(const QPoint& picture);
+    // The note near the top-left of the picture, which is at `picture` in
+    // the client area.
+    void PlaceNote(const QRect& picture);
     void ShowPointerAWhile();
 
     EmuWindow& model_;
@@ -92,7 +105,7 @@ class MainWindowView : public QMainWindow {
     };
     std::vector<Placed> statusLine_;
     QLabel* strip_ = nullptr; // Label5, the black strip at the line's right end
-    QWidget* note_ = nullptr; // the save-state note
+    NoteView* note_ = nullptr;
     int shownSize_ = kOriginalWindow;
     bool full_ = false;
     QPoint normalPlace_; // the client area's top-left before full screen

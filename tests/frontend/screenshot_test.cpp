@@ -1,5 +1,5 @@
 // "Save Screenshot": the file's name, place and pixels, that nothing already
-// there is ever replaced, the note in the caption, the message on failure,
+// there is ever replaced, the note over the picture, the message on failure,
 // and that a running machine goes on either way.
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include <csignal>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "frontend/loadrom.h"
+#include "frontend/mainwindow_layout.h"
+#include "frontend/note.h"
 #include "frontend/screenshot.h"
 #include "platform/png.h"
 #include "tests/frontend/frontend_fixture.h"
@@ -37,6 +40,7 @@ class ScreenshotTest : public FrontendTest {
         setenv("TZ", "UTC", 1);
         tzset();
         caption_ = Emu.Caption();
+        Note_Hide();
         pictures = dir + "/Pictures";
         Screenshot_SetPicturesFolder([this] { return pictures; });
         Screenshot_SetClock([] { return kChristmas; });
@@ -52,6 +56,7 @@ class ScreenshotTest : public FrontendTest {
         ROM_LoadedName.clear();
         Pant[0].Clear();
         Emu.SetCaption(caption_);
+        Note_Hide();
         if (hadTz_)
             setenv("TZ", oldTz_.c_str(), 1);
         else
@@ -139,35 +144,83 @@ TEST_F(ScreenshotTest, WritesTheWholeShownPictureIntoANewFolder) {
     EXPECT_EQ(std::distance(fs::directory_iterator(Shots()), fs::directory_iterator()), 1);
 }
 
-TEST_F(ScreenshotTest, NotesTheFileInTheCaptionForAWhile) {
+// The note over the picture names the file until its time is up; the
+// caption stays as designed throughout.
+TEST_F(ScreenshotTest, NotesTheFileOverThePictureForAWhile) {
     const std::string designed = Emu.Caption();
     Menu_Video_Screenshot_Click();
-    EXPECT_EQ(Emu.Caption(), "Saved NES15-NTSC-20261225-153012.png");
+    EXPECT_TRUE(Emu.lblnote.Visible());
+    EXPECT_EQ(Emu.lblnote.Caption(), "Saved NES15-NTSC-20261225-153012.png");
+    EXPECT_EQ(Emu.Caption(), designed);
     ASSERT_EQ(backend.timers.size(), 1u);
-    EXPECT_EQ(backend.timers[0].milliseconds, kScreenshotNoteMs);
+    EXPECT_EQ(backend.timers[0].milliseconds, kNoteMilliseconds);
     backend.RunTimers();
+    EXPECT_FALSE(Emu.lblnote.Visible());
     EXPECT_EQ(Emu.Caption(), designed);
 }
 
-TEST_F(ScreenshotTest, ASecondPictureKeepsTheNoteUntilItsOwnTimeIsUp) {
-    const std::string designed = Emu.Caption();
+// A later note restarts the time: an earlier note's timer hides nothing.
+// Save states and screenshots share the one note.
+struct NoteCase {
+    const char* what;
+    void (*first)();
+    std::string firstText;
+};
+
+class ScreenshotNoteAfter : public ScreenshotTest, public ::testing::WithParamInterface<NoteCase> {};
+
+TEST_P(ScreenshotNoteAfter, KeepsTheNoteUntilItsOwnTimeIsUp) {
+    const NoteCase& c = GetParam();
+    c.first();
+    EXPECT_EQ(Emu.lblnote.Caption(), c.firstText);
+    ASSERT_EQ(backend.timers.size(), 1u);
     Menu_Video_Screenshot_Click();
-    Menu_Video_Screenshot_Click();
-    EXPECT_EQ(Emu.Caption(), "Saved NES15-NTSC-20261225-153012-2.png");
+    const std::string second = c.firstText.rfind("Saved ", 0) == 0
+                                   ? "Saved NES15-NTSC-20261225-153012-2.png"
+                                   : "Saved NES15-NTSC-20261225-153012.png";
+    EXPECT_EQ(Emu.lblnote.Caption(), second);
     ASSERT_EQ(backend.timers.size(), 2u);
-    // The first picture's time is up: the second note stays.
+    // The first note's time is up: the second note stays.
     auto first = std::move(backend.timers[0].action);
     first();
-    EXPECT_EQ(Emu.Caption(), "Saved NES15-NTSC-20261225-153012-2.png");
+    EXPECT_TRUE(Emu.lblnote.Visible());
+    EXPECT_EQ(Emu.lblnote.Caption(), second);
     backend.timers[1].action();
-    EXPECT_EQ(Emu.Caption(), designed);
+    EXPECT_FALSE(Emu.lblnote.Visible());
 }
 
-TEST_F(ScreenshotTest, ACaptionSetMeanwhileIsKept) {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenshotNoteAfter,
+    ::testing::Values(NoteCase{"a second picture", [] { Menu_Video_Screenshot_Click(); },
+                               "Saved NES15-NTSC-20261225-153012.png"},
+                      // As the save-state commands show theirs.
+                      NoteCase{"a state note", [] { Note_Show("State 3 saved"); },
+                               "State 3 saved"}));
+
+// The other way round: a state note after a picture's replaces it and
+// keeps its own time.
+TEST_F(ScreenshotTest, AStateNoteAfterAPictureTakesOver) {
     Menu_Video_Screenshot_Click();
-    Emu.SetCaption("Something else");
-    backend.RunTimers();
-    EXPECT_EQ(Emu.Caption(), "Something else");
+    Note_Show("State 3 loaded");
+    EXPECT_EQ(Emu.lblnote.Caption(), "State 3 loaded");
+    ASSERT_EQ(backend.timers.size(), 2u);
+    auto first = std::move(backend.timers[0].action);
+    first();
+    EXPECT_TRUE(Emu.lblnote.Visible());
+    backend.timers[1].action();
+    EXPECT_FALSE(Emu.lblnote.Visible());
+}
+
+// Hidden at once, a timer still running does not hide a note shown later.
+TEST_F(ScreenshotTest, HidingEndsTheNoteAndItsTimer) {
+    Menu_Video_Screenshot_Click();
+    Note_Hide();
+    EXPECT_FALSE(Emu.lblnote.Visible());
+    Note_Show("State 1 saved");
+    auto first = std::move(backend.timers[0].action);
+    first();
+    EXPECT_TRUE(Emu.lblnote.Visible());
+    EXPECT_EQ(Emu.lblnote.Caption(), "State 1 saved");
 }
 
 // Whatever holds the name already stays as it was, and the picture takes
@@ -255,6 +308,7 @@ TEST_P(ScreenshotFailure, ShowsThePathAndTheReasonAndChangesNothing) {
         << m.text;
     EXPECT_NE(m.text.find(c.reason), std::string::npos) << m.text;
     EXPECT_EQ(Emu.Caption(), caption);
+    EXPECT_FALSE(Emu.lblnote.Visible());
     EXPECT_TRUE(backend.timers.empty());
 }
 
@@ -301,6 +355,43 @@ TEST_F(ScreenshotTest, APictureThatCannotBeWrittenLeavesNothing) {
               "The screenshot could not be saved:\n" + file + "\n\nFile too large");
     EXPECT_EQ(std::distance(fs::directory_iterator(Shots()), fs::directory_iterator()), 0);
 }
+
+// Whatever the umask, even one that takes the owner's own write bit, the
+// picture is saved and has the mode the umask gives a new file.
+class ScreenshotUmask : public ScreenshotTest, public ::testing::WithParamInterface<mode_t> {
+  protected:
+    void SetUp() override {
+        ScreenshotTest::SetUp();
+        old_ = umask(GetParam());
+    }
+    void TearDown() override {
+        umask(old_);
+        ScreenshotTest::TearDown();
+    }
+
+  private:
+    mode_t old_ = 022;
+};
+
+TEST_P(ScreenshotUmask, GivesThePictureItsModeAndStopsNothing) {
+    Menu_Video_Screenshot_Click();
+    ASSERT_TRUE(backend.messages.empty()) << backend.messages[0].text;
+    const std::string file = Shots() + "/NES15-NTSC-20261225-153012.png";
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~GetParam()) << std::oct << GetParam();
+    EXPECT_EQ(DifferenceFromScreen(file), "");
+    EXPECT_EQ(Emu.lblnote.Caption(), "Saved NES15-NTSC-20261225-153012.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, ScreenshotUmask,
+                         ::testing::Values(mode_t{022}, mode_t{077}, mode_t{0}, mode_t{0200},
+                                           mode_t{0222}, mode_t{0277}),
+                         [](const ::testing::TestParamInfo<mode_t>& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "umask%03o", unsigned(info.param));
+                             return std::string(name);
+                         });
 
 // The machine runs on after the command, whether the picture was saved or not.
 TEST_F(ScreenshotTest, ARunningMachineGoesOnEitherWay) {

@@ -13,6 +13,7 @@
 #include "frontend/display.h"
 #include "frontend/keymap.h"
 #include "frontend/loadrom.h"
+#include "frontend/note.h"
 #include "frontend/pacer.h"
 #include "frontend/screenshot.h"
 #include "platform/png.h"
@@ -414,9 +415,9 @@ TEST_F(MainWindowTest, ScreenShowsThePictureFromPant0) {
     EXPECT_EQ(cleared.pixelColor(inside), QColor(Qt::black));
 }
 
-// F12 in the window saves the picture, names the file in the title for a
-// while, then gives the title back; a failure shows a box with the path and
-// the reason, and the title stays.
+// F12 in the window saves the picture and names the file in the note over
+// the picture for a while; the title never changes. A failure shows a box
+// with the path and the reason, and no note.
 TEST_F(MainWindowTest, F12SavesTheShownPicture) {
     namespace fs = std::filesystem;
     window->activateWindow();
@@ -444,12 +445,16 @@ TEST_F(MainWindowTest, F12SavesTheShownPicture) {
     ASSERT_EQ(image.height, 240);
     EXPECT_EQ(image.pixels.front(), RGB(1, 2, 3));
     EXPECT_EQ(image.pixels.back(), RGB(250, 251, 252));
-    EXPECT_EQ(window->windowTitle().toStdString(),
-              "Saved " + files[0].filename().string());
-    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Quillaro 1.0.8 Tarnwick"),
-                              kScreenshotNoteMs + 3000);
+    // The note over the picture names the file; the title stays as designed.
+    auto* note = window->findChild<NoteView*>("lblnote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->Text().toStdString(), "Saved " + files[0].filename().string());
+    EXPECT_EQ(window->windowTitle(), "Quillaro 1.0.8 Tarnwick");
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), kNoteMilliseconds + 3000);
+    EXPECT_EQ(window->windowTitle(), "Quillaro 1.0.8 Tarnwick");
 
-    // The pictures folder is a file now: a box, and the title stays.
+    // The pictures folder is a file now: a box, no note, and the title stays.
     fs::remove_all(folder.path().toStdString() + "/Pictures");
     std::ofstream(folder.path().toStdString() + "/Pictures") << "a file";
     QString text, caption;
@@ -464,6 +469,7 @@ TEST_F(MainWindowTest, F12SavesTheShownPicture) {
                                 folder.path() + "/Pictures/Quillaro\n"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Not a directory")) << text.toStdString();
+    EXPECT_FALSE(note->isVisible());
     EXPECT_EQ(window->windowTitle(), "Quillaro 1.0.8 Tarnwick");
 }
 

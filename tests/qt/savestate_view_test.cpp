@@ -1,9 +1,10 @@
 // The save-state entries in the real window: where they stand in Machine,
-// their keys, and the note over the picture that hides itself.
+// their keys, and the note over the picture, which mirrors the model.
 #include <gtest/gtest.h>
 
 #include <QTimer>
 
+#include "frontend/note.h"
 #include "frontend/state.h"
 #include "frontend/statecommands.h"
 #include "main_fixture.h"
@@ -49,20 +50,22 @@ TEST_F(MainWindowTest, DigitKeysChooseTheSlotOnceACartridgeIsLoaded) {
     RomReady = kFalse;
 }
 
-TEST_F(MainWindowTest, TheNoteShowsOverThePictureAndHidesItself) {
+TEST_F(MainWindowTest, TheNoteMirrorsTheModelWhoseTimerHidesIt) {
     auto* note = window->findChild<NoteView*>("lblnote");
     ASSERT_NE(note, nullptr);
     EXPECT_FALSE(note->isVisible());
+    // The label alone, as any command may set it: the view follows.
     Emu.lblnote.SetCaption("State 3 saved");
     Emu.lblnote.SetVisible(true);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->Text(), "State 3 saved");
-    auto* timer = note->findChild<QTimer*>();
-    ASSERT_NE(timer, nullptr);
-    EXPECT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->interval(), kNoteMilliseconds);
-    // Its time run out at once rather than waited for.
-    timer->start(1);
-    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 2000);
-    EXPECT_FALSE(Emu.lblnote.Visible());
+    Emu.lblnote.SetVisible(false);
+    EXPECT_FALSE(note->isVisible());
+    // The view keeps no time of its own: only the model's timer hides it.
+    EXPECT_EQ(note->findChild<QTimer*>(), nullptr);
+    Note_Show("State 4 loaded");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->Text(), "State 4 loaded");
+    QTRY_VERIFY_WITH_TIMEOUT(!Emu.lblnote.Visible(), kNoteMilliseconds + 3000);
+    EXPECT_FALSE(note->isVisible());
 }

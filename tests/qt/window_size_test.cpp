@@ -24,6 +24,7 @@
 #include "frontend/frameloop.h"
 #include "frontend/helpwindows.h"
 #include "frontend/mainwindow.h"
+#include "frontend/note.h"
 #include "frontend/state.h"
 #include "frontend/window_size.h"
 #include "qt/mainwindow_view.h"
@@ -395,6 +396,80 @@ TEST_F(WindowSizeTest, AModalWindowFromFullScreenIsAboveItAndWorks) {
         backend->Hide(AcercaDe);
     });
     Press(Qt::Key_F1);
+}
+
+// The note lies over the picture's top-left corner at every size and in full
+// screen, where menus, title and status line are hidden: it is drawn above
+// the picture, as wide as its text allows and never past the picture.
+TEST_F(WindowSizeTest, TheNoteShowsOverThePictureAtEverySizeAndInFullScreen) {
+    // A blue picture: the note's black and green can only be the note.
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x)
+            Pant[0].SetPixel(x, y, RGB(0, 0, 255));
+    auto* note = window->findChild<NoteView*>("lblnote");
+    ASSERT_NE(note, nullptr);
+    struct Mode {
+        const char* name;
+        MenuEntry& entry;
+    };
+    const Mode modes[] = {{"the designed window", Emu.Menu_Video_SizeOriginal},
+                          {"2x", Emu.Menu_Video_Size2},
+                          {"3x", Emu.Menu_Video_Size3},
+                          {"4x", Emu.Menu_Video_Size4},
+                          {"full screen", Emu.Menu_Video_FullScreen}};
+    const QString longName = "Saved " + QString(80, 'N') + "-20261225-153012.png";
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        mode.entry.Click();
+        Settle();
+        ASSERT_EQ(window->isFullScreen(), Emu.ScreenMode.FullScreen());
+        const QRect picture = (window->ShownSize() == kOriginalWindow ? screen->contentsRect()
+                                                                      : screen->PictureRect())
+                                  .translated(screen->pos());
+        for (const QString& text : {QString("State 3 saved"), longName}) {
+            SCOPED_TRACE(text.toStdString());
+            Note_Show(text.toStdString());
+            PumpEvents();
+            ASSERT_TRUE(note->isVisible());
+            EXPECT_EQ(note->Text(), text);
+            EXPECT_EQ(note->geometry().topLeft(), picture.topLeft() + QPoint(2, 2));
+            EXPECT_EQ(note->height(), NoteView::kHeight);
+            EXPECT_TRUE(picture.contains(note->geometry())) << note->geometry();
+            const int advance = note->fontMetrics().horizontalAdvance(text);
+            if (text.size() < 20)
+                EXPECT_EQ(note->width(), NoteView::kWidth) << "the state note keeps its size";
+            else
+                EXPECT_GE(note->width(), std::min(advance + 6, picture.width() - 4))
+                    << "wide enough for the text, or for the picture";
+
+            // Drawn above the picture: black with green text where it lies.
+            const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const double dpr = shot.devicePixelRatio();
+            const QRect place(note->mapTo(window, QPoint(0, 0)), note->size());
+            int black = 0, green = 0, other = 0;
+            for (int y = std::lround(place.top() * dpr); y < std::lround((place.bottom() + 1) * dpr); ++y)
+                for (int x = std::lround(place.left() * dpr); x < std::lround((place.right() + 1) * dpr); ++x) {
+                    const QRgb p = shot.pixel(x, y);
+                    if (qRed(p) > 64 || qBlue(p) > 64)
+                        ++other;
+                    else if (qGreen(p) == 0)
+                        ++black;
+                    else if (qGreen(p) > 160)
+                        ++green;
+                }
+            EXPECT_GT(black, 0);
+            EXPECT_GT(green, 0) << "no text drawn";
+            EXPECT_EQ(other, 0) << "the picture shows through the note";
+        }
+        Note_Hide();
+        PumpEvents();
+        EXPECT_FALSE(note->isVisible());
+    }
+    Press(Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(window->isFullScreen());
+    Emu.Menu_Video_SizeOriginal.Click();
+    Settle();
 }
 
 // While a cartridge runs, a new size shows at once with the picture the

@@ -14,6 +14,7 @@
 #include "cartridge/mapping.h"
 #include "frontend/frameloop.h"
 #include "frontend/mainwindow.h"
+#include "frontend/note.h"
 #include "frontend/savestate.h"
 #include "frontend/statecommands.h"
 #include "platform/headless.h"
@@ -119,7 +120,10 @@ TEST_F(StateCommandsTest, SlotsAreCheckedOneAtATimeAndNameTheFile) {
     EXPECT_FALSE(fs::exists(State_SlotPath(1)));
     EXPECT_EQ(Emu.lblnote.Caption(), "State 7 saved");
     EXPECT_TRUE(Emu.lblnote.Visible());
-    SaveState_NoteExpired();
+    // The note's own timer hides it.
+    ASSERT_FALSE(Run_Backend().timers.empty());
+    EXPECT_EQ(Run_Backend().timers.back().milliseconds, kNoteMilliseconds);
+    Run_Backend().RunTimers();
     EXPECT_FALSE(Emu.lblnote.Visible());
     Emu.Menu_Emu_Slot[0].Click();
 }

@@ -14,6 +14,7 @@
 
 #include "cartridge/mapping.h"
 #include "frontend/mainwindow_layout.h"
+#include "frontend/note.h"
 #include "frontend/savestate.h"
 #include "frontend/statecommands.h"
 #include "platform/headless.h"
@@ -79,7 +80,7 @@ class StateFileTest : public ::testing::Test {
         Run_Backend().messages.clear();
         SetBackend(&Run_Backend());
         Menu_Emu_Slot_Click(4);
-        SaveState_NoteExpired();
+        Note_Hide();
     }
 
     // Puts bytes in slot 4's file and loads it with the command: it must be

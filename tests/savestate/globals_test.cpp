@@ -104,7 +104,7 @@ const std::map<std::string, const char*> kNotState = {
     {"(anonymous namespace)::BuiltIn()::backend", "the built-in headless backend"},
     {"(anonymous namespace)::TheFramePacer()::pacer", "real speed's clock"},
     {"(anonymous namespace)::Utf8Locale()::locale", "text conversion"},
-    {"(anonymous namespace)::note", "the screenshot note"},
+    {"(anonymous namespace)::noteGeneration", "the note over the picture and its timers"},
     {"(anonymous namespace)::picturesFolder", "the screenshot folder's look-up"},
     {"(anonymous namespace)::clockNow", "the screenshot clock"},
     // Empty objects whose constructors bind the menu commands at start-up; an
