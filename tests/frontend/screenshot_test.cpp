@@ -166,6 +166,7 @@ struct NoteCase {
     void (*first)();
     std::string firstText;
 };
+void PrintTo(const NoteCase& c, std::ostream* os) { *os << c.what; }
 
 class ScreenshotNoteAfter : public ScreenshotTest, public ::testing::WithParamInterface<NoteCase> {};
 
