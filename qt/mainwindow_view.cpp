@@ -329,6 +329,10 @@ void MainWindowView::LayOutWindow() {
     QSize client(kEmuClientWidth, kEmuClientHeight);
     if (size == kOriginalWindow) {
         // The designed window, exactly.
+        if (background_->size() != QSize(kEmuClientWidth, kStatusTop)) {
+            background_->setGeometry(0, 0, kEmuClientWidth, kStatusTop);
+            background_->setPixmap(BackgroundPixmap(kEmuClientWidth, kStatusTop));
+        }
         background_->show();
         screen_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         screen_->setLineWidth(2);
@@ -340,7 +344,14 @@ void MainWindowView::LayOutWindow() {
         // The whole picture at the top, the status line under it.
         const QRect picture = ToQRect(WindowPicture(size, tv));
         client = QSize(std::max(picture.width(), kEmuClientWidth), picture.height() + kStatusHeight);
-        background_->hide();
+        // Until a cartridge shows the screen, the emblem of the designed
+        // window, drawn for this size.
+        const QSize area(client.width(), picture.height());
+        if (background_->size() != area) {
+            background_->setGeometry(QRect(QPoint(0, 0), area));
+            background_->setPixmap(BackgroundPixmap(area.width(), area.height()));
+        }
+        background_->show();
         screen_->setFrameStyle(QFrame::NoFrame);
         screen_->setGeometry(0, 0, client.width(), picture.height());
         screen_->ShowPictureIn(picture.translated((client.width() - picture.width()) / 2, 0));
