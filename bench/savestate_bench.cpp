@@ -68,6 +68,15 @@ void Ready() {
     ready = true;
 }
 
+// The machine as it stands, as a state file's bytes.
+std::vector<uint8_t> EncodedState() {
+    std::vector<uint8_t> bytes;
+    MachineState machine;
+    State_Capture(machine);
+    State_Encode(machine, ROM_PlacedChecksum, bytes);
+    return bytes;
+}
+
 void BM_Save(benchmark::State& state) {
     Ready();
     std::vector<uint8_t> bytes;
@@ -83,12 +92,7 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 
 void BM_Load(benchmark::State& state) {
     Ready();
-    std::vector<uint8_t> bytes;
-    {
-        MachineState machine;
-        State_Capture(machine);
-        State_Encode(machine, ROM_PlacedChecksum, bytes);
-    }
+    const std::vector<uint8_t> bytes = EncodedState();
     allocations = 0;
     counting = true;
     for (auto _ : state) {
@@ -108,10 +112,7 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 // The file written as Save State writes it: temporary file, sync, rename.
 void BM_WriteFile(benchmark::State& state) {
     Ready();
-    std::vector<uint8_t> bytes;
-    MachineState machine;
-    State_Capture(machine);
-    State_Encode(machine, ROM_PlacedChecksum, bytes);
+    const std::vector<uint8_t> bytes = EncodedState();
     char folder[] = "/tmp/quillaro-bench-XXXXXX";
     if (!mkdtemp(folder)) return;
     const std::string path = std::string(folder) + "/bench.state";
@@ -126,12 +127,7 @@ BENCHMARK(BM_WriteFile)->Unit(benchmark::kMillisecond);
 // 600 frames after a load, with the allocations they make counted.
 void BM_FramesAfterLoad(benchmark::State& state) {
     Ready();
-    std::vector<uint8_t> bytes;
-    {
-        MachineState machine;
-        State_Capture(machine);
-        State_Encode(machine, ROM_PlacedChecksum, bytes);
-    }
+    const std::vector<uint8_t> bytes = EncodedState();
     long counted = 0;
     for (auto _ : state) {
         state.PauseTiming();

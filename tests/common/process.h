@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -11,6 +12,15 @@ struct ProcessResult {
     int status = -1;    // exit status; -1 when the program did not exit normally
     std::string output; // standard output and standard error together
 };
+
+// Everything that can still be read from fd, until its writers have closed it.
+inline std::string ReadToEnd(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    return text;
+}
 
 // Wraps text in single quotes for the shell.
 inline std::string ShellQuoted(const std::string& text) {

@@ -458,10 +458,7 @@ TEST(DeepFolders, RunnerOpensARelativeName) {
         _exit(98);
     }
     close(pipeFds[1]);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<size_t>(n));
+    const std::string output = ReadToEnd(pipeFds[0]);
     close(pipeFds[0]);
     int raw = 0;
     ASSERT_EQ(waitpid(pid, &raw, 0), pid);

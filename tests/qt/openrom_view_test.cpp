@@ -331,7 +331,9 @@ TEST_F(OpenROMViewTest, EscapeAndReturnAsInEveryDialog) {
         EXPECT_EQ(Window()->isVisible(), stays);
         EXPECT_TRUE(OpenROM.Created); // hidden, never destroyed
         EXPECT_EQ(ROM_FileName, c.fileSelected ? "GAME2.NES" : "");
-        if (std::string(c.tag) == "SI") EXPECT_EQ(Ini_Read("General", "Lastdir"), roms.string());
+        if (std::string(c.tag) == "SI") {
+            EXPECT_EQ(Ini_Read("General", "Lastdir"), roms.string());
+        }
         backend->Hide(OpenROM);
     }
 }

@@ -201,7 +201,9 @@ TEST_F(WindowSizeTest, EachSizeShowsTheWholePictureAndTheStatusLineUnderIt) {
         const int shown = window->ShownSize();
         // At scale 1 every size fits 1920 x 1080; on the smaller desktop of
         // a larger scale, the largest that fits.
-        if (Scale() == 1.0) EXPECT_EQ(shown, size);
+        if (Scale() == 1.0) {
+            EXPECT_EQ(shown, size);
+        }
         EXPECT_LE(shown, size);
         EXPECT_TRUE(Available().contains(window->frameGeometry()))
             << "the window leaves the screen";
@@ -333,7 +335,9 @@ TEST_F(WindowSizeTest, FillScreenAndTVAspectInFullScreen) {
         const PictureRect r = FullScreenPicture(full.width(), full.height(), c.fill, c.tv);
         const QRect picture(r.x, r.y, r.width, r.height);
         EXPECT_EQ(screen->PictureRect(), picture);
-        if (c.fill) EXPECT_EQ(picture.height(), full.height());
+        if (c.fill) {
+            EXPECT_EQ(picture.height(), full.height());
+        }
         ExpectPicture(Shot(), picture, 256, 240, QRect(QPoint(0, 0), full));
     }
     Press(Qt::Key_Escape);

@@ -397,10 +397,7 @@ TEST(RunnerOutput, FailedWritesOfStandardOutputAreStatus1) {
     }
     close(out[1]);
     close(err[1]);
-    std::string said;
-    char buffer[4096];
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<size_t>(n));
+    const std::string said = ReadToEnd(err[0]);
     close(err[0]);
     int raw = 0;
     ASSERT_EQ(waitpid(pid, &raw, 0), pid);

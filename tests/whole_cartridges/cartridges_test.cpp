@@ -376,12 +376,24 @@ TEST(DemoCartridge, AnswersEachButtonWithinAFewFrames) {
             RunLikeTheRunner(demo, std::string("--frames 13 --press 10:") + a.button).loaded);
         EXPECT_NE(picture(), untouched) << "the picture did not change";
         const int dx = SPR_RAM[3] - x, dy = SPR_RAM[0] - y;
-        if (a.dx > 0) EXPECT_GE(dx, a.dx);
-        if (a.dx < 0) EXPECT_LE(dx, a.dx);
-        if (a.dx == 0) EXPECT_EQ(dx, 0);
-        if (a.dy > 0) EXPECT_GE(dy, a.dy);
-        if (a.dy < 0) EXPECT_LE(dy, a.dy);
-        if (a.dy == 0) EXPECT_EQ(dy, 0);
+        if (a.dx > 0) {
+            EXPECT_GE(dx, a.dx);
+        }
+        if (a.dx < 0) {
+            EXPECT_LE(dx, a.dx);
+        }
+        if (a.dx == 0) {
+            EXPECT_EQ(dx, 0);
+        }
+        if (a.dy > 0) {
+            EXPECT_GE(dy, a.dy);
+        }
+        if (a.dy < 0) {
+            EXPECT_LE(dy, a.dy);
+        }
+        if (a.dy == 0) {
+            EXPECT_EQ(dy, 0);
+        }
     }
 }
 
