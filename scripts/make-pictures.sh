@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Makes the pictures of docs/pictures/ from the real desktop program: starts a
+# virtual display (Xvfb) with a window manager (openbox), runs the built
+# program on the demo cartridge, plays it with xdotool and takes each window
+# with ImageMagick's import. Run it again whenever the window changes, look at
+# the pictures, and commit them.
+#
+#   bash scripts/make-pictures.sh          after bash scripts/test.sh
+#
+# BUILD_DIR names another build folder; PICTURES_DISPLAY a display number to
+# use (else the first free one). The tools come with `install-deps.sh test`.
+#
+# The build folder is left as it was: the program runs as a copy of its folder
+# in a scratch folder, with its own home there, so that its settings file,
+# recent list and states go there and the user's own stay untouched. Every
+# process started here is ended, and the scratch folder removed, on any exit.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${BUILD_DIR:-build}
+out=docs/pictures
+program=$build/app/quillaro
+for tool in Xvfb openbox xdotool import; do
+  command -v "$tool" >/dev/null ||
+    { echo "make-pictures: $tool is missing: run bash scripts/install-deps.sh test" >&2; exit 1; }
+done
+[ -x "$program" ] || { echo "make-pictures: no $program: build first" >&2; exit 1; }
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  # Newest first: the program, then the window manager, then the display.
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# The program's folder as the build makes it: the program, readme.txt and
+# roms/demo.nes. The settings start as the designed ones, with Real Speed on:
+# the demo moves by frames and looks as it should at the console's speed.
+mkdir -p "$work/app" "$work/home" "$work/run"
+chmod 700 "$work/run"
+cp "$program" "$build/app/readme.txt" "$work/app/"
+cp -r "$build/app/roms" "$work/app/roms"
+printf '[Video]\nspeed=real\n' >"$work/app/quillaro.ini"
+cartridge=$work/app/roms/demo.nes
+
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run MAGICK_TMPDIR=$work TMPDIR=$work
+export XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_CACHE_HOME=$work/home/.cache LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
+
+# The display: a given number, or the first free one, which Xvfb itself
+# writes to the file it is given (-displayfd).
+if [ -n "${PICTURES_DISPLAY:-}" ]; then
+  Xvfb ":$PICTURES_DISPLAY" -screen 0 1280x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  number=$PICTURES_DISPLAY
+else
+  Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  number=$(tr -d '\n' <"$work/display")
+fi
+export DISPLAY=:$number
+for _ in $(seq 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  kill -0 "${pids[0]}" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
+  sleep 0.1
+done
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+# The window whose name is $1, once it is shown.
+window() { xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
+# Holds key $1 for $2 seconds.
+hold() {
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+}
+# Takes window $1 with the window manager's frame into $out/$2.png: the
+# smallest PNG, without the time stamps that would change it on every run.
+take() {
+  import -window "$1" -frame "$work/shot.png"
+  convert "$work/shot.png" -strip -define png:exclude-chunks=date,time \
+    -define png:compression-level=9 "$out/$2.png"
+  echo "make-pictures: $out/$2.png ($(stat -c %s "$out/$2.png") bytes)"
+}
+
+mkdir -p "$out"
+"$work/app/quillaro" "$cartridge" >"$work/quillaro.log" 2>&1 &
+pids+=($!)
+main=$(xdotool search --sync --onlyvisible --pid "${pids[-1]}" | head -n 1)
+xdotool windowactivate --sync "$main"
+sleep 2
+
+# The demo played: the fish steered right and down, bubbles blown.
+hold Right 0.8
+hold Down 0.5
+xdotool key x
+sleep 0.3
+xdotool key x
+sleep 0.4
+take "$main" demo
+
+# The ROM browser, opened on the demo's folder.
+xdotool key ctrl+l
+sleep 1
+browser=$(xdotool getactivewindow)
+take "$browser" rom-browser
+xdotool key Escape
+sleep 0.5
+
+# Machine -> Configure Keys...
+xdotool windowactivate --sync "$main"
+xdotool key alt+m
+sleep 0.5
+echo "make-pictures: done"
