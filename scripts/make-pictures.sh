@@ -26,7 +26,12 @@ for tool in Xvfb openbox xdotool import; do
 done
 [ -x "$program" ] || { echo "make-pictures: no $program: build first" >&2; exit 1; }
 
-work=$(mktemp -d)
+# A scratch folder of a fixed name, so that the ROM browser's folder tree is
+# the same in every run. mkdir refuses one that is there already (another run,
+# or one that was killed: remove it then).
+work=${TMPDIR:-/tmp}/quillaro-pictures
+mkdir -m 700 "$work" ||
+  { echo "make-pictures: $work is in the way: another run, or remove it" >&2; exit 1; }
 pids=()
 cleanup() {
   # Newest first: the program, then the window manager, then the display.
@@ -43,12 +48,12 @@ trap 'exit 1' INT TERM HUP
 # The program's folder as the build makes it: the program, readme.txt and
 # roms/demo.nes. The settings start as the designed ones, with Real Speed on:
 # the demo moves by frames and looks as it should at the console's speed.
-mkdir -p "$work/app" "$work/home" "$work/run"
+app=$work/quillaro
+mkdir -p "$app" "$work/home" "$work/run"
 chmod 700 "$work/run"
-cp "$program" "$build/app/readme.txt" "$work/app/"
-cp -r "$build/app/roms" "$work/app/roms"
-printf '[Video]\nspeed=real\n' >"$work/app/quillaro.ini"
-cartridge=$work/app/roms/demo.nes
+cp "$program" "$build/app/readme.txt" "$app/"
+cp -r "$build/app/roms" "$app/roms"
+cartridge=$app/roms/demo.nes
 
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run MAGICK_TMPDIR=$work TMPDIR=$work
 export XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
@@ -97,12 +102,38 @@ take() {
   echo "make-pictures: $out/$2.png ($(stat -c %s "$out/$2.png") bytes)"
 }
 
+# Starts the program on the demo with the window size $1 (original, 2, 3 or
+# 4) and Real Speed on: the demo moves by frames and looks as it should at
+# the console's speed. Sets $main to its main window, once shown.
+start() {
+  rm -f "$app/quillaro.ini"
+  printf '[Video]\nspeed=real\nsize=%s\n' "$1" >"$app/quillaro.ini"
+  "$app/quillaro" "$cartridge" >>"$work/quillaro.log" 2>&1 &
+  pids+=($!)
+  main=$(xdotool search --sync --onlyvisible --pid "${pids[-1]}" | head -n 1)
+  xdotool windowactivate --sync "$main"
+  sleep 2
+}
+# Ends the program started last, as Main -> Quit does.
+stop() {
+  xdotool windowactivate --sync "$main" key F9
+  wait "${pids[-1]}" || { echo "make-pictures: the program failed:" >&2; cat "$work/quillaro.log" >&2; exit 1; }
+  unset 'pids[-1]'
+}
+# The dialog that has the focus once it is shown, other than the main window.
+dialog() {
+  local w
+  for _ in $(seq 50); do
+    w=$(xdotool getactivewindow)
+    [ "$w" != "$main" ] && { echo "$w"; return; }
+    sleep 0.1
+  done
+  echo "make-pictures: no window opened" >&2
+  exit 1
+}
+
 mkdir -p "$out"
-"$work/app/quillaro" "$cartridge" >"$work/quillaro.log" 2>&1 &
-pids+=($!)
-main=$(xdotool search --sync --onlyvisible --pid "${pids[-1]}" | head -n 1)
-xdotool windowactivate --sync "$main"
-sleep 2
+start original
 
 # The demo played: the fish steered right and down, bubbles blown.
 hold Right 0.8
@@ -115,14 +146,28 @@ take "$main" demo
 
 # The ROM browser, opened on the demo's folder.
 xdotool key ctrl+l
-sleep 1
-browser=$(xdotool getactivewindow)
+browser=$(dialog)
+sleep 0.5
 take "$browser" rom-browser
 xdotool key Escape
 sleep 0.5
 
-# Machine -> Configure Keys...
-xdotool windowactivate --sync "$main"
-xdotool key alt+m
+# Machine -> Configure Keys..., the last entry of the second menu.
+xdotool windowactivate --sync "$main" key alt+m
+sleep 0.3
+xdotool key Right Up Return
+keys=$(dialog)
 sleep 0.5
+take "$keys" configure-keys
+xdotool key Escape
+sleep 0.5
+stop
+
+# The enlarged window: every pixel a 2 x 2 block.
+start 2
+hold Left 0.6
+xdotool key z
+sleep 0.5
+take "$main" picture-2x
+stop
 echo "make-pictures: done"
