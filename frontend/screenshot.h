@@ -13,9 +13,11 @@ class Surface;
 // The file name for a picture of `cartridge` (a file name as the browser
 // records it, "" when none was loaded) taken at local time `when`:
 // "NES15-NTSC-20261225-153012.png" for NES15-NTSC.NES, then
-// "...-153012-2.png" for the second try (attempt 2) and so on. The .nes
-// ending goes; control characters and a leading dot become '_'; the name
-// stays well within the 255 bytes a file name may have.
+// "...-153012-2.png" for the second try (attempt 2) and so on. The
+// cartridge's part is File_NamePart's (platform/file.h), as the state
+// files' is: the .nes ending goes, control characters and a leading dot
+// become '_', and it is cut to 200 bytes, so the name stays well within the
+// 255 bytes a file name may have.
 std::string Screenshot_FileName(const std::string& cartridge, std::time_t when, int attempt = 1);
 
 // Where pictures go and what time it is. Tests set their own; empty

@@ -55,7 +55,7 @@ void SaveNow(int slot) {
     std::vector<uint8_t> bytes;
     State_Encode(state, ROM_PlacedChecksum, bytes);
     std::string error;
-    if (!State_WriteFile(State_SlotPath(slot), bytes, error)) {
+    if (!State_MakeFolder(error) || !State_WriteFile(State_SlotPath(slot), bytes, error)) {
         MsgBox(SlotWord(slot) + " could not be saved: " + error +
                    ".\nAn earlier state in this slot is kept as it was.",
                kAppTitle, MsgIcon::Exclamation);
@@ -99,20 +99,28 @@ std::string State_Folder() {
     if (xdg && xdg[0] == '/') {
         data = xdg;
     } else {
-        const std::string home = File_HomeFolder();
+        const std::string home = HomeFolder();
         if (home.empty()) return {};
         data = home + "/.local/share";
     }
     return data + "/quillaro/states";
 }
 
-std::string State_SlotPath(int slot) {
-    const std::string folder = State_Folder();
-    if (folder.empty()) return {};
-    // Letters, digits and . _ - as they are; anything else (blanks, quotes,
-    // bytes of other scripts) as _, so the name is safe on any file system.
-    // The cartridge's file name as the browser recorded it, without its
-    // extension, as screenshots are named.
+namespace {
+
+// A slot's file name in the folder: the cartridge's name part, the CRC-32
+// of its image and the slot.
+std::string SlotFileName(const std::string& part, int slot) {
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "-%08X-%d.state", static_cast<unsigned>(ROM_PlacedChecksum),
+                  slot);
+    return part + tail;
+}
+
+// The name part that states were saved under before screenshots and states
+// shared one: letters, digits and . _ - as they were, anything else as _,
+// any ending gone. Still read, so that those states load.
+std::string EarlierNamePart() {
     std::string name = ROM_LoadedName;
     if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
     for (char& c : name) {
@@ -121,10 +129,35 @@ std::string State_SlotPath(int slot) {
         if (!plain) c = '_';
     }
     if (name.empty() || name[0] == '.') name.insert(0, "_");
-    char tail[32];
-    std::snprintf(tail, sizeof tail, "-%08X-%d.state", static_cast<unsigned>(ROM_PlacedChecksum),
-                  slot);
-    return folder + "/" + name + tail;
+    return name;
+}
+
+} // namespace
+
+std::string State_SlotPath(int slot) {
+    const std::string folder = State_Folder();
+    if (folder.empty()) return {};
+    // Named as screenshots are, so that the same cartridge is the same name.
+    return folder + "/" + SlotFileName(File_NamePart(ROM_LoadedName), slot);
+}
+
+std::string State_SlotPathToLoad(int slot) {
+    const std::string path = State_SlotPath(slot);
+    struct stat st {};
+    if (path.empty() || lstat(path.c_str(), &st) == 0) return path;
+    const std::string earlier = State_Folder() + "/" + SlotFileName(EarlierNamePart(), slot);
+    return lstat(earlier.c_str(), &st) == 0 ? earlier : path;
+}
+
+bool State_MakeFolder(std::string& error) {
+    const std::string folder = State_Folder();
+    if (folder.empty()) {
+        error = "no home folder is known to keep it in";
+        return false;
+    }
+    if (File_MakeFolders(folder)) return true;
+    error = "the folder " + folder + " cannot be made (" + std::strerror(errno) + ")";
+    return false;
 }
 
 bool State_WriteFile(const std::string& path, const std::vector<uint8_t>& bytes,
@@ -133,14 +166,8 @@ bool State_WriteFile(const std::string& path, const std::vector<uint8_t>& bytes,
         error = "no home folder is known to keep it in";
         return false;
     }
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !File_MakeFolders(path.substr(0, slash))) {
-        error = std::string("the folder ") + path.substr(0, slash) + " cannot be made (" +
-                std::strerror(errno) + ")";
-        return false;
-    }
-    if (!File_ReplaceAtomically(path, ".partial-", reinterpret_cast<const char*>(bytes.data()),
-                                bytes.size(), 0666 & ~CurrentUmask(), State_FileWriter)) {
+    if (!File_Write(path, reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                    State_FileWriter)) {
         error = std::string(std::strerror(errno)) + " (" + path + ")";
         return false;
     }
@@ -188,7 +215,7 @@ void Menu_Emu_LoadState_Click() {
     auto state = std::make_unique<MachineState>();
     StateError refusal = StateError::None;
     std::string error;
-    switch (State_ReadFile(State_SlotPath(slot), *state, refusal, error)) {
+    switch (State_ReadFile(State_SlotPathToLoad(slot), *state, refusal, error)) {
     case StateRead::Read: break;
     case StateRead::Missing:
         MsgBox("There is no " + SlotWord(slot) + " of this cartridge to load.", kAppTitle,

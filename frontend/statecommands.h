@@ -15,14 +15,21 @@ extern int StateSlot;
 // $XDG_DATA_HOME/quillaro/states when that is an absolute path, else
 // ~/.local/share/quillaro/states; empty when no home folder is known.
 std::string State_Folder();
-// The file of a slot for the cartridge placed now: its file name without
-// the extension, the CRC-32 of its image and the slot, such as
-// "DEMO-1A2B3C4D-3.state".
+// The file of a slot for the cartridge placed now: the part of its file
+// name that screenshots are named with too (File_NamePart), the CRC-32 of
+// its image and the slot, such as "DEMO-1A2B3C4D-3.state".
 std::string State_SlotPath(int slot);
+// The file a load of the slot reads: State_SlotPath, or while that is not
+// there, the file that earlier versions named the slot with.
+std::string State_SlotPathToLoad(int slot);
+// Makes the states folder (File_MakeFolders); false with the reason in
+// `error`.
+bool State_MakeFolder(std::string& error);
 
-// Writes a state file so that a failure leaves the old file whole (a
-// temporary file, synced, renamed over it); creates the folder. False with
-// the reason in `error`.
+// Writes a state file through the programs' one writer (File_Write): a
+// failure leaves the old file whole, a file that may not be written is
+// refused, a device or pipe is written in place, and no folder is made.
+// False with the reason in `error`.
 bool State_WriteFile(const std::string& path, const std::vector<uint8_t>& bytes,
                      std::string& error);
 // Writes the bytes into the open temporary file and syncs it. Replaceable so

@@ -36,28 +36,64 @@ class RawFile {
     timespec modified_{};
 };
 
-// ---- Writing a file so that a failure never costs the old one ----------------
+// ---- Writing files: one writer, one policy, for every file written -------
 
 // Writes all of data to fd and syncs it; false on any failure.
 bool File_WriteAllAndSync(int fd, const char* data, size_t size);
 using FileWriter = bool (*)(int fd, const char* data, size_t size);
 
-// Replaces the regular file at path (or creates it) whole: the data goes into
-// a temporary file path + tempMark + six random characters beside it, which
-// is synced and renamed over path; the folder is synced after. On failure
-// only the temporary file is removed, so path keeps what it held, and errno
-// tells why. mode is the new file's permission bits.
-bool File_ReplaceAtomically(const std::string& path, const std::string& tempMark,
-                            const char* data, size_t size, mode_t mode,
-                            FileWriter writer = File_WriteAllAndSync);
+// What a write does with a file already at the path.
+enum class FileExisting {
+    Replace, // replaced whole, when it may be written
+    Keep,    // left as it is: the write fails with EEXIST (a new name is wanted)
+};
 
-// Creates the folder and any missing parents, for the user only (0700, as
-// the desktop's folder conventions ask). False when it is still missing.
+// Writes data to path so that a failure never costs what was there. One
+// policy for every file the programs write (settings, pictures, states):
+//  - A regular file (or none) is replaced whole: the data goes into a
+//    temporary file beside it, NAME.partial-XXXXXX, locked while its writer
+//    lives; `writer` writes and syncs it, it is renamed over path and the
+//    folder is synced. On failure only the temporary file goes.
+//  - A file that exists and may not be written is refused with EACCES: no
+//    permission, or no write bit at all (root passes access() on those).
+//  - A replaced file keeps its mode, and its owner and group where the
+//    process may set them; a new one gets 0666 less the umask.
+//  - A symbolic link stays; the file it leads to is written by these rules.
+//  - A device, a named pipe, or a descriptor the program has (/dev/stdout,
+//    /dev/fd/N) is written in place, never renamed over nor removed. A pipe
+//    without a reader fails at once (ENXIO) instead of waiting.
+//  - A folder is refused (EISDIR); a missing folder is not made (ENOENT).
+//  - Temporary files that killed writers left for the same target go first.
+// False with errno saying why.
+bool File_Write(const std::string& path, const char* data, size_t size,
+                FileWriter writer = File_WriteAllAndSync,
+                FileExisting existing = FileExisting::Replace);
+
+// Removes the temporary files that killed writers of `path` left beside it;
+// one whose writer is still at work (it holds the lock) stays, as does
+// anything that only looks like one: a link, a pipe, a folder, another
+// user's file. For the settings file's start-up clean-up.
+void File_RemoveLeftovers(const std::string& path);
+// The same for every target in `folder`: for the program's own folders,
+// whose files get new names (pictures named after the time).
+void File_RemoveLeftoversInFolder(const std::string& folder);
+
+// Makes a folder of the program's own (the states, the pictures' Quillaro
+// folder, the settings folder) and any missing above it. Each folder made
+// is the user's alone, 0700, whatever the umask: states and settings are
+// private data, and a umask that takes the owner's own bits must not leave
+// a folder that nothing can be written into. Folders already there keep
+// their mode. False with errno when it is still missing: ENOTDIR when
+// something on the way is no folder.
 bool File_MakeFolders(const std::string& folder);
 
-// The user's home folder: $HOME when absolute, else the password database's;
-// empty when neither gives one.
-std::string File_HomeFolder();
+// The part of a new file's name that names the cartridge `fileName` (as the
+// browser records it, "" when none): without its folder and its .nes ending
+// (of any case), control characters and a leading dot (which would hide the
+// file) as '_', cut to 200 bytes between UTF-8 characters so that a number,
+// a time and an ending still fit in the 255 bytes of a file name; "Quillaro"
+// when nothing is left. Screenshots and state files are named with it.
+std::string File_NamePart(const std::string& fileName);
 
 // The process's file-creation mask, for giving a new file the mode that
 // open() would have given it.

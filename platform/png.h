@@ -13,14 +13,14 @@ struct PngImage {
     std::vector<uint32_t> pixels; // row by row from the top-left corner
 };
 
-// Writes width x height pixels, row by row; false, with errno saying why,
-// when the file cannot be written. A file (or a symbolic link to one) at path
-// is replaced whole or left exactly as it was; one that cannot be written (no
-// write permission, or no write bit at all, even for root) is refused. The
-// replaced file keeps its mode, and its owner and group where the process may
-// set them. A device or pipe at path is written to as it is. Nothing at path
-// is ever removed; the temporary files ".quillaro-png-XXXXXX" that writers
-// killed part-way left in the folder are, at the next write there.
+// The PNG file of width x height pixels, row by row, in `file`; false with
+// EINVAL for a side of 0 or over 8192.
+bool Png_Encode(int width, int height, const uint32_t* pixels, std::vector<unsigned char>& file);
+
+// Writes that file to path through the programs' one file writer
+// (File_Write in platform/file.h: a file replaced whole or left as it was, a
+// file that may not be written refused, a device or pipe written in place);
+// false, with errno saying why, when it cannot be written.
 bool Png_Write(const std::string& path, int width, int height, const uint32_t* pixels);
 
 // Reads an 8-bit RGB, non-interlaced PNG (any row filter). False, with a

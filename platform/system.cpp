@@ -160,19 +160,23 @@ std::string WithoutTrailingSlashes(std::string path) {
 
 } // namespace
 
-std::string PicturesFolder() {
+std::string HomeFolder() {
     std::string home;
-    if (const char* env = std::getenv("HOME"); env && *env) {
-        home = env;
-    } else if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) {
-        home = user->pw_dir;
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+        home = h;
+    } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+        home = pw->pw_dir;
     }
-    home = WithoutTrailingSlashes(home);
+    return WithoutTrailingSlashes(home);
+}
+
+std::string PicturesFolder() {
+    const std::string home = HomeFolder();
     // xdg-user-dir answers the home folder itself for a folder that is not
     // set up (or set to the home folder, which turns it off): ~/Pictures then.
     const char* const lookUp[] = {"xdg-user-dir", "PICTURES", nullptr};
     const std::string dir = WithoutTrailingSlashes(FirstLineOf(lookUp, 2000));
     if (!dir.empty() && dir.front() == '/' && dir != home) return dir;
-    if (home.empty() || home.front() != '/') return {};
-    return home + "/Pictures";
+    if (home.empty()) return {};
+    return home + (home == "/" ? "Pictures" : "/Pictures");
 }

@@ -90,5 +90,12 @@ std::string ExecutableFolder();
 // beside the program all the same.
 std::string ProgramFile(const std::string& name);
 // The user's pictures folder: XDG_PICTURES_DIR as `xdg-user-dir PICTURES`
-// reports it, else ~/Pictures; empty when the user has no home folder.
+// reports it, else ~/Pictures; empty when the user has no home folder
+// (HomeFolder below: the one look-up of it).
 std::string PicturesFolder();
+// The user's home folder, without trailing slashes: $HOME when it is an
+// absolute path, else (unset, empty or relative) the password database's
+// when that is absolute; empty when neither gives one. A relative HOME would
+// put files wherever the program was started.
+std::string HomeFolder();
+

@@ -20,14 +20,12 @@
 // starts the user's file from it.
 #include "settings/ini.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -116,7 +114,7 @@ bool FolderAccepts(const std::string& folder) {
 std::string UserConfigFolder() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/') return xdg;
-    const std::string home = File_HomeFolder();
+    const std::string home = HomeFolder();
     return home.empty() ? std::string() : home + "/.config";
 }
 
@@ -159,51 +157,6 @@ class FolderLock {
     int fd_ = -1;
     bool held_ = false;
 };
-
-constexpr std::string_view kTempMark = ".partial-";
-
-// Whether `name` is one of the temporary files a write makes beside `file`:
-// the file's name, ".partial-" and the six letters and digits mkostemp adds.
-bool IsTempName(std::string_view name, std::string_view file) {
-    if (name.size() != file.size() + kTempMark.size() + 6) return false;
-    if (name.substr(0, file.size()) != file) return false;
-    if (name.substr(file.size(), kTempMark.size()) != kTempMark) return false;
-    for (char c : name.substr(file.size() + kTempMark.size()))
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
-// Removes the temporary files that a copy killed during a write left beside
-// `path`. Only called under the folder lock: a running copy has a temporary
-// file only while it holds that lock, so every one found is a leftover.
-// Only our own regular files of that exact name shape go.
-void RemoveLeftovers(const std::string& path) {
-    const std::string folder = FolderOf(path);
-    const std::string file = path.substr(path.rfind('/') + 1);
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    const int dfd = dirfd(dir);
-    while (const dirent* e = readdir(dir)) {
-        if (!IsTempName(e->d_name, file)) continue;
-        struct stat st {};
-        if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
-        unlinkat(dfd, e->d_name, 0);
-    }
-    closedir(dir);
-}
-
-bool HasLeftovers(const std::string& path) {
-    const std::string folder = FolderOf(path);
-    const std::string file = path.substr(path.rfind('/') + 1);
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return false;
-    bool found = false;
-    while (const dirent* e = readdir(dir))
-        if (IsTempName(e->d_name, file)) found = true;
-    closedir(dir);
-    return found;
-}
 
 // The path a symbolic link at `path` finally names (the link is kept and
 // written through); `path` itself when it is no link or cannot be resolved.
@@ -270,14 +223,8 @@ std::string Ini_Path() {
 }
 
 void Ini_RemoveLeftovers() {
-    const std::string path = Resolved(Ini_Path());
-    if (!HasLeftovers(path)) return;
-    // Not waiting: a copy writing now holds the lock, and a later start
-    // gets another chance.
-    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) RemoveLeftovers(path);
-    close(fd);
+    // A copy writing now holds the lock on its temporary file, which stays.
+    File_RemoveLeftovers(Resolved(Ini_Path()));
 }
 
 std::string Ini_Read(const std::string& section, const std::string& key) {
@@ -307,7 +254,6 @@ void Ini_WriteSection(const std::string& section, const std::vector<IniEntry>& e
     // Another copy's write between our read and our rename would be lost.
     FolderLock lock(dir);
     if (!lock.Held()) return;
-    RemoveLeftovers(path);
 
     std::string old;
     struct stat st {};
@@ -331,11 +277,7 @@ void Ini_WriteSection(const std::string& section, const std::vector<IniEntry>& e
     if (text.size() > static_cast<size_t>(kMaxFileBytes)) return;
     if (!created && text == old) return;
 
-    const mode_t mode = created ? (0666 & ~CurrentUmask()) : (st.st_mode & 07777);
-    // The rename would replace a file that could not be written in place, one
-    // the user made read-only included (root passes access() on those).
-    if (!created && (access(path.c_str(), W_OK) != 0 || (mode & 0222) == 0)) return;
-
-    File_ReplaceAtomically(path, std::string(kTempMark), text.data(), text.size(), mode,
-                           Ini_FileWriter);
+    // The one writer's policy: a file that may not be written is refused, a
+    // replaced one keeps its mode and owner, killed writers' leftovers go.
+    File_Write(path, text.data(), text.size(), Ini_FileWriter);
 }

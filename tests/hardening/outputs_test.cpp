@@ -269,10 +269,10 @@ TEST(Screenshot, ReplacedFileKeepsItsOwner) {
     EXPECT_EQ(st.st_uid, kOtherUser);
 }
 
-// Temporary files that writers killed part-way left go at the next write in
-// that folder; one a running writer holds, and everything else that only
-// looks like one (another name, a link, a pipe, a folder, another user's
-// file), stays.
+// Temporary files that writers killed part-way left go at the next write of
+// that file; one a running writer holds, and everything else that only
+// looks like one (another name, another file's, a link, a pipe, a folder,
+// another user's file), stays.
 TEST(Screenshot, LeftoversOfKilledWritersGo) {
     ScratchFolder scratch("png-leftovers");
     const fs::path dir = scratch.Path();
@@ -294,35 +294,37 @@ TEST(Screenshot, LeftoversOfKilledWritersGo) {
     EXPECT_EQ(killed, -1) << "the writer was not killed";
     std::vector<std::string> left = FolderNames(dir);
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].rfind(".quillaro-png-", 0), 0u) << left[0];
+    EXPECT_EQ(left[0].rfind("shot.png.partial-", 0), 0u) << left[0];
 
     // Look-alikes that must stay.
-    std::ofstream(dir / ".quillaro-png-abc12") << "five letters";
-    std::ofstream(dir / ".quillaro-png-abc1234") << "seven letters";
-    std::ofstream(dir / ".quillaro-png-ab_123") << "not a letter";
-    std::ofstream(dir / "quillaro-png-abc123") << "no dot";
+    std::ofstream(dir / "shot.png.partial-abc12") << "five letters";
+    std::ofstream(dir / "shot.png.partial-abc1234") << "seven letters";
+    std::ofstream(dir / "shot.png.partial-ab_123") << "not a letter";
+    std::ofstream(dir / "shot.png-partial-abc123") << "no dot";
+    std::ofstream(dir / "other.png.partial-abc123") << "another target's";
     std::ofstream(dir / "target") << "a link's target";
-    fs::create_symlink("target", dir / ".quillaro-png-Link12");
-    ASSERT_EQ(mkfifo((dir / ".quillaro-png-Pipe12").c_str(), 0600), 0);
-    fs::create_directory(dir / ".quillaro-png-Dir123");
+    fs::create_symlink("target", dir / "shot.png.partial-Link12");
+    ASSERT_EQ(mkfifo((dir / "shot.png.partial-Pipe12").c_str(), 0600), 0);
+    fs::create_directory(dir / "shot.png.partial-Dir123");
     bool otherUsers = false;
     if (geteuid() == 0) {
-        std::ofstream(dir / ".quillaro-png-Other1") << "another user's";
-        otherUsers = chown((dir / ".quillaro-png-Other1").c_str(), kOtherUser, kOtherGroup) == 0;
+        std::ofstream(dir / "shot.png.partial-Other1") << "another user's";
+        otherUsers = chown((dir / "shot.png.partial-Other1").c_str(), kOtherUser, kOtherGroup) == 0;
     }
     // A writer still at work holds the lock on its file.
-    std::ofstream(dir / ".quillaro-png-Held12") << "being written";
-    const int held = open((dir / ".quillaro-png-Held12").c_str(), O_RDONLY | O_CLOEXEC);
+    std::ofstream(dir / "shot.png.partial-Held12") << "being written";
+    const int held = open((dir / "shot.png.partial-Held12").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
     // A leftover of this user's that nothing holds.
-    std::ofstream(dir / ".quillaro-png-Old123") << "killed long ago";
+    std::ofstream(dir / "shot.png.partial-Old123") << "killed long ago";
 
-    std::vector<std::string> stays = {".quillaro-png-abc12", ".quillaro-png-abc1234",
-                                      ".quillaro-png-ab_123", "quillaro-png-abc123",
-                                      "target", ".quillaro-png-Link12", ".quillaro-png-Pipe12",
-                                      ".quillaro-png-Dir123", ".quillaro-png-Held12"};
-    if (otherUsers) stays.push_back(".quillaro-png-Other1");
+    std::vector<std::string> stays = {"shot.png.partial-abc12", "shot.png.partial-abc1234",
+                                      "shot.png.partial-ab_123", "shot.png-partial-abc123",
+                                      "other.png.partial-abc123", "target",
+                                      "shot.png.partial-Link12", "shot.png.partial-Pipe12",
+                                      "shot.png.partial-Dir123", "shot.png.partial-Held12"};
+    if (otherUsers) stays.push_back("shot.png.partial-Other1");
     stays.push_back("shot.png");
     std::sort(stays.begin(), stays.end());
 
@@ -334,7 +336,7 @@ TEST(Screenshot, LeftoversOfKilledWritersGo) {
 
     // Once its writer has gone, the held one is a leftover too.
     ASSERT_TRUE(WritePicture(shot));
-    stays.erase(std::find(stays.begin(), stays.end(), ".quillaro-png-Held12"));
+    stays.erase(std::find(stays.begin(), stays.end(), "shot.png.partial-Held12"));
     EXPECT_EQ(FolderNames(dir), stays);
 }
 
