@@ -85,8 +85,6 @@ openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
 
-# The window whose name is $1, once it is shown.
-window() { xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
 # Holds key $1 for $2 seconds.
 hold() {
   xdotool keydown "$1"
@@ -110,7 +108,9 @@ start() {
   printf '[Video]\nspeed=real\nsize=%s\n' "$1" >"$app/quillaro.ini"
   "$app/quillaro" "$cartridge" >>"$work/quillaro.log" 2>&1 &
   pids+=($!)
-  main=$(xdotool search --sync --onlyvisible --pid "${pids[-1]}" | head -n 1)
+  main=$(timeout 30 xdotool search --sync --onlyvisible --pid "${pids[-1]}" | head -n 1) || true
+  [ -n "$main" ] ||
+    { echo "make-pictures: the program showed no window:" >&2; cat "$work/quillaro.log" >&2; exit 1; }
   xdotool windowactivate --sync "$main"
   sleep 2
 }
