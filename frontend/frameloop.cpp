@@ -105,6 +105,7 @@ bool cpuRunBiased = false;
 int depth = 0;
 void (*bandObserver)(int) = nullptr;
 void (*betweenFramesHook)() = nullptr;
+void (*timeHook)(TimePoint) = nullptr;
 // The record that runs, while RunRecord runs it, and whether it stands
 // between frames.
 LoopRecord* runningRecord = nullptr;
@@ -163,10 +164,15 @@ bool RunCpu(int16_t target, int16_t& left) {
 
 enum class Outcome { Ended, Interrupted };
 
-// True when the hook started a loop, which then runs first.
-bool RunBetweenFramesHook() {
+bool HooksSet() {
+    return betweenFramesHook || timeHook;
+}
+
+// True when a hook started a loop, which then runs first.
+bool RunBetweenFramesHook(TimePoint point) {
     betweenFrames = true;
-    betweenFramesHook();
+    if (timeHook) timeHook(point);
+    if (betweenFramesHook && !startedDuringRun) betweenFramesHook();
     betweenFrames = false;
     return startedDuringRun;
 }
@@ -177,7 +183,8 @@ Outcome RunRecord(LoopRecord& r) {
         switch (r.At) {
         case Step::Begin:
             r.At = Step::BandStart;
-            if (betweenFramesHook && RunBetweenFramesHook()) return Outcome::Interrupted;
+            if (HooksSet() && RunBetweenFramesHook(TimePoint::LoopBegins))
+                return Outcome::Interrupted;
             break;
 
         case Step::BandStart:
@@ -249,7 +256,8 @@ Outcome RunRecord(LoopRecord& r) {
 
         case Step::BetweenFrames:
             r.At = Step::BandTail;
-            if (betweenFramesHook && RunBetweenFramesHook()) return Outcome::Interrupted;
+            if (HooksSet() && RunBetweenFramesHook(TimePoint::FrameEnded))
+                return Outcome::Interrupted;
             break;
 
         case Step::BandTail:
@@ -399,6 +407,10 @@ int FrameLoop_StoredRecords() {
 
 void FrameLoop_SetBetweenFramesHook(void (*hook)()) {
     betweenFramesHook = hook;
+}
+
+void FrameLoop_SetTimeHook(void (*hook)(TimePoint)) {
+    timeHook = hook;
 }
 
 bool FrameLoop_BetweenFrames() {

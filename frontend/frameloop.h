@@ -41,6 +41,12 @@ int FrameLoop_StoredRecords();
 // running. It may show message boxes; a loop it starts runs first, as one
 // started in an event pump does.
 void FrameLoop_SetBetweenFramesHook(void (*hook)());
+// The machine's time (movies, frontend/time/) at the same points, before the
+// hook above, told which point it is: a loop begins, a frame has ended (scan
+// line 0), or the last loop has ended (no loop running). A loop it starts
+// runs first, as above.
+enum class TimePoint { LoopBegins, FrameEnded, LoopsEnded };
+void FrameLoop_SetTimeHook(void (*hook)(TimePoint point));
 
 // What the running loop carries from one frame to the next. At a point
 // between frames its scan line is 0, so that is not kept.

@@ -206,7 +206,7 @@ bool DecodeCpu(const std::vector<uint8_t>& raw, MachineState& s) {
     return in.Done();
 }
 
-void EncodePpu(const MachineState& s, std::vector<uint8_t>& raw) {
+void EncodePpu(const MachineState& s, std::vector<uint8_t>& raw, uint8_t heldButtons) {
     raw.clear();
     Put(raw, s.Ctrl1, 1);
     Put(raw, s.Ctrl2, 1);
@@ -214,7 +214,7 @@ void EncodePpu(const MachineState& s, std::vector<uint8_t>& raw) {
     Put16(raw, s.SprAddr);
     Put32(raw, s.VramAddr);
     Put16(raw, s.VramReadSkip);
-    Put(raw, s.PadButtons, 1);
+    Put(raw, heldButtons, 1);
     Put32(raw, s.PadShift);
 }
 
@@ -423,7 +423,7 @@ void State_Encode(const MachineState& s, uint32_t imageChecksum, std::vector<uin
     WriteSection(file, kTagCpu, raw, false);
     raw.assign(std::begin(s.Memory), std::end(s.Memory));
     WriteSection(file, kTagRam, raw, true);
-    EncodePpu(s, raw);
+    EncodePpu(s, raw, s.PadButtons);
     WriteSection(file, kTagPpu, raw, false);
     raw.assign(std::begin(s.VideoMemory), std::end(s.VideoMemory));
     WriteSection(file, kTagVram, raw, true);
@@ -446,6 +446,33 @@ void State_Encode(const MachineState& s, uint32_t imageChecksum, std::vector<uin
     Set32(file.data() + 28, static_cast<uint32_t>(crc32(0L, file.data(), 28)));
     const uLong crc = crc32(0L, file.data(), static_cast<uInt>(file.size()));
     Put(file, static_cast<uint32_t>(crc), 4);
+}
+
+uint32_t State_MachineChecksum(const MachineState& s) {
+    std::vector<uint8_t> raw;
+    raw.reserve(128 * 1024);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    auto section = [&](const char* tag) {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(tag), 4);
+        crc = crc32(crc, raw.data(), static_cast<uInt>(raw.size()));
+    };
+    EncodeCpu(s, raw);
+    section(kTagCpu);
+    raw.assign(std::begin(s.Memory), std::end(s.Memory));
+    section(kTagRam);
+    EncodePpu(s, raw, /*heldButtons=*/0);
+    section(kTagPpu);
+    raw.assign(std::begin(s.VideoMemory), std::end(s.VideoMemory));
+    section(kTagVram);
+    raw.assign(std::begin(s.SpriteMemory), std::end(s.SpriteMemory));
+    section(kTagOam);
+    EncodeTiles(s.TileCache, raw);
+    section(kTagTiles);
+    FramePosition loop = s.Position;
+    loop.FrameCount = 0;
+    EncodeLoop(loop, raw);
+    section(kTagLoop);
+    return static_cast<uint32_t>(crc);
 }
 
 StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum,

@@ -98,5 +98,15 @@ enum class StateError {
 // applied. Nothing but `state` is written, also on failure.
 StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum,
                         MachineState& state);
+// CRC-32 of the machine as the game sees it, over the unpacked bytes of the
+// processor, memory, picture-unit and joypad-port, video memory, sprite
+// memory, tile-cache and frame-loop sections as a state file holds them,
+// with two exceptions: the buttons held now count as none (the game reads
+// them only through the port), and the frame loop's frame-skip count is
+// left out. The renderers' records and the screens are left out too: they
+// follow the display options of whoever watches (frame skip, double
+// buffering, the mask), which the game never sees. Movies check a replay
+// with it.
+uint32_t State_MachineChecksum(const MachineState& state);
 // The box text's reason, e.g. "it was saved from another cartridge".
 const char* State_ErrorText(StateError error);

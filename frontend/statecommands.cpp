@@ -19,6 +19,9 @@
 
 int StateSlot = 1;
 FileWriter State_FileWriter = File_WriteAllAndSync;
+bool (*State_LoadGate)(const MachineState&) = nullptr;
+void (*State_SavedHook)(const MachineState&) = nullptr;
+void (*State_LoadedHook)(const MachineState&) = nullptr;
 
 namespace {
 
@@ -62,6 +65,7 @@ void SaveNow(int slot) {
         return;
     }
     Note_Show(SlotWord(slot) + " saved");
+    if (State_SavedHook) State_SavedHook(state);
 }
 
 void ServePending() {
@@ -76,6 +80,7 @@ void ServePending() {
     // checked against.
     if (state && stagedFor == ROM_PlacedChecksum) {
         State_Apply(*state);
+        if (State_LoadedHook) State_LoadedHook(*state);
         if (stagedSlot > 0) Note_Show(SlotWord(stagedSlot) + " loaded");
     }
 }
@@ -231,11 +236,13 @@ void Menu_Emu_LoadState_Click() {
                kAppTitle, MsgIcon::Exclamation);
         return;
     }
+    if (State_LoadGate && !State_LoadGate(*state)) return;
     if (LoopRuns() && !FrameLoop_BetweenFrames()) {
         Stage(std::move(state), slot);
         return;
     }
     State_Apply(*state);
+    if (State_LoadedHook) State_LoadedHook(*state);
     Note_Show(SlotWord(slot) + " loaded");
 }
 

@@ -49,6 +49,14 @@ void Menu_Emu_Slot_Click(int slot);
 // The Start command enables the entries: a cartridge is placed from then on.
 void SaveState_EnableEntries();
 
+// Movies follow the states these commands save and load (frontend/time/).
+// The gate is asked before a load is put in place or waits for the end of
+// the frame; false refuses it, and the gate has said why. The others run
+// after a save was written and after a load was put in place.
+extern bool (*State_LoadGate)(const MachineState& state);
+extern void (*State_SavedHook)(const MachineState& state);
+extern void (*State_LoadedHook)(const MachineState& state);
+
 // For the runner: puts a checked state in place when the next frame loop
 // begins, before its first band.
 void SaveState_ApplyAtLoopStart(const MachineState& staged);

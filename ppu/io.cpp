@@ -17,6 +17,7 @@ int32_t VRAM_Addr = 0;
 int16_t VRAM_ReadSkip = 0;
 uint8_t Pad_Buttons = 0;
 int32_t Pad_Shift = 0;
+const uint8_t* Pad_Port = &Pad_Buttons;
 
 int16_t PPU_Memory[kPPUMemorySize] = {};
 int16_t SPR_RAM[256] = {};
@@ -149,7 +150,7 @@ void SpriteDMA(int page) {
 // eight reads the selector has left the low byte and stays at 512.
 int ReadJoypad() {
     const int32_t s = Pad_Shift;
-    const int r = ((s & 0xFF) & Pad_Buttons) ? 65 : 64;
+    const int r = ((s & 0xFF) & *Pad_Port) ? 65 : 64;
     Pad_Shift = (s >= 256) ? 512 : (s <= 0 ? 0 : s * 2);
     return r;
 }

@@ -38,6 +38,10 @@ extern int32_t VRAM_Addr;   // $2006/$2007 address
 extern int16_t VRAM_ReadSkip;  // boolean: the next $2007 read returns 0
 extern uint8_t Pad_Buttons;    // bit 0 A, 1 B, 2 Select, 3 Start, 4 Up, 5 Down, 6 Left, 7 Right
 extern int32_t Pad_Shift;      // one-hot button selector of the next $4016 read
+// Where $4016 reads the buttons from: Pad_Buttons, or, while a movie records
+// or plays, the buttons it latched at the start of the frame, so that the
+// game sees a key change only between frames.
+extern const uint8_t* Pad_Port;
 
 inline constexpr int kPPUMemorySize = 0x4000;
 extern int16_t PPU_Memory[kPPUMemorySize];

@@ -13,6 +13,7 @@
 
 #include "frontend/display.h"
 #include "frontend/statecommands.h"
+#include "frontend/time/movie.h"
 #include "platform/system.h"
 #include "platform/png.h"
 #include "tools/runner.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int kExitBadArguments = 1;
 constexpr int kExitWriteFailed = 1; // a PNG file, or standard output
 constexpr int kExitMessage = 2;
+constexpr int kExitDesync = 3;
 
 void PrintMessage(const std::string& caption, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
@@ -99,6 +101,12 @@ int main(int argc, char** argv) {
         return kExitMessage;
     }
 
+    if (!result.movieError.empty()) {
+        std::fprintf(stderr, "quillaro-run: %s: the movie was not played: %s\n",
+                     options.replay.c_str(), result.movieError.c_str());
+        return kExitMessage;
+    }
+
     // A picture sent to standard output is left alone there, so that it can
     // be piped or saved whole; the status line then goes to standard error.
     // Asked before writing: a file replaced by the write is another file.
@@ -120,7 +128,25 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!options.record.empty()) {
+        std::string error;
+        if (!State_WriteFile(options.record,
+                             std::vector<uint8_t>(result.recordedMovie.begin(),
+                                                  result.recordedMovie.end()),
+                             error)) {
+            std::fprintf(stderr, "quillaro-run: cannot write the movie: %s\n", error.c_str());
+            written = false;
+        }
+    }
+
     std::fprintf(statusTo, "%s\n", Run_StatusLine(result.frames, result.seconds).c_str());
     if (statusTo == stdout) written = StandardOutputWritten() && written;
+    if (result.desyncFrame >= 0) {
+        std::fprintf(stderr,
+                     "quillaro-run: desync at frame %lld: the machine differs from the "
+                     "recording\n",
+                     static_cast<long long>(result.desyncFrame));
+        return kExitDesync;
+    }
     return written ? 0 : kExitWriteFailed;
 }

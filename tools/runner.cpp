@@ -19,6 +19,8 @@
 #include "frontend/savestate.h"
 #include "frontend/state.h"
 #include "frontend/statecommands.h"
+#include "frontend/time/movie.h"
+#include "frontend/time/moviesession.h"
 #include "platform/system.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
@@ -27,7 +29,7 @@ const char* const kRunUsage =
     "Usage: quillaro-run [--frames N] [--frameskip N] [--double-buffer] [--mask]\n"
     "                    [--press FRAME:BUTTONS]... [--png FILE] [--png-hidden FILE]\n"
     "                    [--real-speed] [--load-state FILE] [--save-state FILE]\n"
-    "                    [--] CARTRIDGE\n"
+    "                    [--record FILE | --replay FILE] [--] CARTRIDGE\n"
     "       quillaro-run --version\n"
     "\n"
     "Loads an iNES cartridge image, runs it without a window through the same\n"
@@ -54,6 +56,11 @@ const char* const kRunUsage =
     "                         Save State) for this same cartridge\n"
     "  --save-state FILE      after the last frame, save the machine's state to FILE;\n"
     "                         a run with --load-state FILE goes on from there exactly\n"
+    "  --record FILE          write the run's input (from --press) to FILE as a movie,\n"
+    "                         starting at power-on, or at the --load-state state\n"
+    "  --replay FILE          play the movie in FILE (recorded by --record or the\n"
+    "                         desktop program) for its length, or --frames if less;\n"
+    "                         at every checkpoint the machine must be the recording's\n"
     "  -h, --help             show this text\n"
     "  --version              print the version\n"
     "  --                     end of the options: what follows is the cartridge,\n"
@@ -70,7 +77,9 @@ const char* const kRunUsage =
     "cartridge's, incomplete, damaged or from a newer version; the reason is\n"
     "printed), or the\n"
     "emulated program ends on one of its messages (its caption and text are\n"
-    "printed first).\n";
+    "printed first); 3 when a --replay run finds the machine differing from the\n"
+    "recording (\"desync at frame N: the machine differs from the recording\" names\n"
+    "the first failing checkpoint).\n";
 
 namespace {
 
@@ -126,6 +135,7 @@ struct Schedule {
     std::function<void(int64_t)> afterFrame;
     bool saveState = false;
     std::vector<uint8_t>* savedState = nullptr;
+    const Movie* replay = nullptr;
 };
 Schedule schedule;
 
@@ -138,6 +148,12 @@ void SaveAtEnd() {
 }
 
 void ApplyPresses(int64_t frame) {
+    // A replay holds the movie's buttons, as the recording's presses did.
+    if (schedule.replay) {
+        if (frame < static_cast<int64_t>(schedule.replay->input.size()))
+            Pad_Buttons = schedule.replay->input[static_cast<size_t>(frame)];
+        return;
+    }
     while (schedule.next < schedule.presses.size() &&
            schedule.presses[schedule.next].frame <= frame)
         Pad_Buttons = schedule.presses[schedule.next++].buttons;
@@ -229,6 +245,7 @@ bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& option
             return true;
         } else if (name == "--frames") {
             if (!takeValue()) return false;
+            options.framesGiven = true;
             if (!ParseInteger(value, options.frames) || options.frames < 0 ||
                 options.frames > kMaxFrames) {
                 error = "--frames needs a whole number of 0 or more, got \"" + value + "\"";
@@ -256,7 +273,7 @@ bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& option
             if (!ParsePress(value, press, error)) return false;
             options.presses.push_back(press);
         } else if (name == "--png" || name == "--png-hidden" || name == "--load-state" ||
-                   name == "--save-state") {
+                   name == "--save-state" || name == "--record" || name == "--replay") {
             if (!takeValue()) return false;
             if (value.empty()) {
                 error = name + " needs a file name";
@@ -265,6 +282,8 @@ bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& option
             std::string& file = name == "--png"          ? options.png
                                 : name == "--png-hidden" ? options.pngHidden
                                 : name == "--load-state" ? options.loadState
+                                : name == "--record"     ? options.record
+                                : name == "--replay"     ? options.replay
                                                          : options.saveState;
             // Keeping only the last would silently drop a file asked for.
             if (!file.empty()) {
@@ -282,6 +301,18 @@ bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& option
     if (!haveCartridge) {
         error = "no cartridge given";
         return false;
+    }
+    // A movie holds its own start and buttons.
+    if (!options.replay.empty()) {
+        const char* clash = !options.record.empty()      ? "--record"
+                            : !options.loadState.empty() ? "--load-state"
+                            : !options.presses.empty()   ? "--press"
+                                                         : nullptr;
+        if (clash) {
+            error = std::string("--replay cannot be combined with ") + clash +
+                    " (the movie holds its start and its buttons)";
+            return false;
+        }
     }
     return true;
 }
@@ -348,12 +379,21 @@ RunResult Run_Cartridge(const RunOptions& options) {
         }
         if (!result.stateError.empty()) return result;
     }
+    Movie replay;
+    if (!options.replay.empty() &&
+        !Movie_ReadFile(options.replay, ROM_PlacedChecksum, replay, result.movieError))
+        return result;
     SpritesDrawn = kFalse;
     RedrawAll = kTrue;
     ShowStatusIcon(Emu.imgload);
 
     schedule = Schedule{};
     schedule.frames = options.frames;
+    if (!options.replay.empty()) {
+        schedule.replay = &replay;
+        const int64_t length = static_cast<int64_t>(replay.input.size());
+        schedule.frames = options.framesGiven ? std::min(options.frames, length) : length;
+    }
     schedule.presses = options.presses;
     schedule.afterFrame = options.afterFrame;
     schedule.saveState = !options.saveState.empty();
@@ -363,13 +403,21 @@ RunResult Run_Cartridge(const RunOptions& options) {
     Pad_Buttons = 0;
     ApplyPresses(0);
 
-    if (options.frames == 0) {
+    // A movie starts where the run does; a state loaded is its start.
+    const bool movie = !options.record.empty() || !options.replay.empty();
+    MovieSession_Ended = [](MovieEnd why) {
+        if (why == MovieEnd::Desync) StopRequest = kTrue;
+    };
+    if (!options.record.empty()) MovieSession_Record(!loaded, loaded.get());
+    if (!options.replay.empty()) MovieSession_Play(replay);
+
+    if (schedule.frames == 0) {
         // No loop runs: the state is put in place and taken as a paused
         // machine has it, whose next run starts its frame timing again.
-        if (loaded) State_Apply(*loaded);
+        if (loaded && !movie) State_Apply(*loaded);
         if (schedule.saveState) SaveAtEnd();
     } else {
-        if (loaded) SaveState_ApplyAtLoopStart(*loaded);
+        if (loaded && !movie) SaveState_ApplyAtLoopStart(*loaded);
         FrameLoop_SetBandObserver(OnBand);
         const auto start = std::chrono::steady_clock::now();
         Menu_Emu_Start_Click();
@@ -378,6 +426,13 @@ RunResult Run_Cartridge(const RunOptions& options) {
         result.seconds = std::chrono::duration<double>(end - start).count();
     }
     result.frames = schedule.bands / kBandsPerFrame;
+    result.desyncFrame = MovieSession_DesyncFrame();
+    if (!options.record.empty()) {
+        MovieSession_Stop();
+        Movie_Write(MovieSession_Recorded(), result.recordedMovie);
+    }
+    MovieSession_Stop();
+    MovieSession_Ended = nullptr;
     return result;
 }
 

@@ -33,6 +33,9 @@ struct RunOptions {
     std::string cartridge;
     std::string loadState; // put in place before the first frame
     std::string saveState; // written after the last frame
+    bool framesGiven = false; // --frames was given
+    std::string record;    // the run's input as a movie, written after the last frame
+    std::string replay;    // a movie to play; its length is the run's unless --frames is less
     // Called at the end of every frame with the number of frames run so far,
     // before that frame's presses apply; tests use it to act between frames.
     std::function<void(int64_t frame)> afterFrame;
@@ -55,6 +58,12 @@ struct RunResult {
     std::string stateError;
     // --save-state: the state after the last frame, to be written.
     std::vector<uint8_t> savedState;
+    // --replay refused or unreadable (loaded stays true): the reason.
+    std::string movieError;
+    // --replay: the first checkpoint at which the machine differed, -1 for none.
+    int64_t desyncFrame = -1;
+    // --record: the movie's text, to be written.
+    std::string recordedMovie;
     int64_t frames = 0; // frames run
     double seconds = 0; // wall-clock time of the frame loop
 };
