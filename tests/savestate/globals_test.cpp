@@ -111,6 +111,13 @@ const std::map<std::string, const char*> kNotState = {
     // optimised build keeps no storage for them, a debug build does.
     {"(anonymous namespace)::bindCommands", "binds the main window's commands"},
     {"(anonymous namespace)::bindStateCommands", "binds the state commands"},
+    {"Pad_Port", "where the port reads the buttons: Pad_Buttons, or a movie's latch"},
+    {"(anonymous namespace)::movieSession", "the movie recorded or played, not the machine"},
+    {"MovieSession_Ended", "the movie's end, the runner's and the window's hook"},
+    {"(anonymous namespace)::timeHook", "the frame loop's hook for movies"},
+    {"State_LoadGate", "movies' hooks on the state commands"},
+    {"State_SavedHook", "movies' hooks on the state commands"},
+    {"State_LoadedHook", "movies' hooks on the state commands"},
 };
 
 TEST(StateCoversTheMachine, EveryVariableOfTheCoreIsInTheStateOrNamedAsNotTheMachines) {
