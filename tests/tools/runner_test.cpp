@@ -433,6 +433,14 @@ TEST(RunnerManualPage, ExitStatusesAreWhatTheRunnerGives) {
          status(ShellQuoted(kScratch + "/no-such.nes"))},
         {"a program that ends on a message", "ends on",
          status("--press 0:a " + Rom("fault.nes"))},
+        {"a replay that differs from its recording", "found the machine differing",
+         [&] {
+             // A movie whose first checkpoint cannot be the machine's.
+             const std::string movie = ShellQuoted(kScratch + "/desync.movie");
+             if (status("--frames 70 --record " + movie + " " + Rom("demo.nes")) != 0) return -1;
+             RunProcess("sed -i 's/^check 60 .*/check 60 00000000/' " + movie);
+             return status("--replay " + movie + " " + Rom("demo.nes"));
+         }()},
     };
     std::map<int, int> used;
     for (const Row& r : rows) {
