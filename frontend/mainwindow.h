@@ -15,6 +15,14 @@ void Emu_KeyUp(int16_t keyCode, int16_t shift);
 void Emu_KeyPress(int16_t keyAscii);
 // Focus left the main window: every joypad button is released.
 void Emu_LostFocus();
+// A key pressed in the main window that runs an entry of its menus (F5,
+// Ctrl+L, 1 ... 9: the entries' shortcuts). True when the key is one,
+// whether or not its entry ran: a disabled entry runs nothing, and neither
+// does a press that a held key repeats (`repeat`), so that a command acts
+// once per press. The frame-skip keys are not among them: they repeat.
+bool Emu_CommandKey(int16_t keyCode, int16_t shift, bool repeat);
+// Whether the key pressed is one of those.
+bool Emu_IsCommandKey(int16_t keyCode, int16_t shift);
 
 // Commands
 void Menu_File_Open_Click();

@@ -66,3 +66,17 @@ int16_t ShiftStateOf(Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::AltModifier) state |= 4;
     return state;
 }
+
+bool KeyRepeats::Repeated(QEvent::Type type, int qtKey, bool autoRepeat, quint64 timestamp) {
+    if (type == QEvent::KeyRelease) {
+        if (!autoRepeat) {
+            releasedKey_ = qtKey;
+            releasedAt_ = timestamp;
+        }
+        return false;
+    }
+    if (type != QEvent::KeyPress) return false;
+    const bool paired = releasedKey_ != 0 && qtKey == releasedKey_ && timestamp == releasedAt_;
+    releasedKey_ = 0;
+    return autoRepeat || paired;
+}

@@ -2,6 +2,7 @@
 // window's key handlers take.
 #pragma once
 
+#include <QEvent>
 #include <Qt>
 #include <cstdint>
 
@@ -16,3 +17,20 @@ int16_t KeyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Bit 1 Shift, 2 Ctrl, 4 Alt; 0 when none is held. The keypad flag and the
 // other modifiers do not count.
 int16_t ShiftStateOf(Qt::KeyboardModifiers modifiers);
+
+// Tells the presses that a held key repeats. Qt marks most of them, but on
+// X11 it tells a repeat by the press queued behind its release, and when the
+// window thread takes the release before the press has arrived (the machine
+// running flat out pumps events that often) neither is marked. The server
+// gives both of a repeat's events one time stamp, which no hand can: a press
+// of the key just released, at the release's millisecond, is a repeat too.
+class KeyRepeats {
+  public:
+    // Feeds one key event of a window; true for a press that a held key
+    // repeats.
+    bool Repeated(QEvent::Type type, int qtKey, bool autoRepeat, quint64 timestamp);
+
+  private:
+    int releasedKey_ = 0; // the last release not marked as a repeat
+    quint64 releasedAt_ = 0;
+};

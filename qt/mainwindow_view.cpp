@@ -141,8 +141,13 @@ QAction* MainWindowView::AddEntry(QMenu* menu, MenuEntry& entry) {
     QAction* action = menu->addAction(QString());
     BindMenuEntry(action, entry);
     // The window holds it too, so that its keys work while the menu bar is
-    // hidden in full screen.
-    if (!entry.Shortcut().empty()) addAction(action);
+    // hidden in full screen. The keys reach the model (see eventFilter);
+    // only while a menu is open do Qt's shortcuts run them, and then once
+    // per press as well.
+    if (!entry.Shortcut().empty()) {
+        action->setAutoRepeat(false);
+        addAction(action);
+    }
     return action;
 }
 
@@ -193,11 +198,7 @@ void MainWindowView::BuildMenus() {
     AddEntry(video, e.Menu_Video_FullScreen);
     AddEntry(video, e.Menu_Video_FillScreen);
     AddEntry(video, e.Menu_Video_TVAspect);
-    // Also the window's own, so that F12 works while the menu bar is hidden.
-    // One picture per press: a held key does not fill the folder.
-    QAction* screenshot = AddEntry(video, e.Menu_Video_Screenshot);
-    screenshot->setAutoRepeat(false);
-    addAction(screenshot);
+    AddEntry(video, e.Menu_Video_Screenshot);
 
     QMenu* help = AddMenu(bar, e.menu_help);
     AddEntry(help, e.menu_help_disabled);
@@ -445,6 +446,11 @@ void MainWindowView::moveEvent(QMoveEvent* ev) {
         LayOutWindow();
 }
 
+namespace {
+// The main window's keys; there is one main window.
+KeyRepeats keyRepeats;
+} // namespace
+
 bool MainWindowView::eventFilter(QObject* obj, QEvent* ev) {
     // Every key event reaches this window's QWindow before any of its
     // widgets, exactly once.
@@ -454,14 +460,29 @@ bool MainWindowView::eventFilter(QObject* obj, QEvent* ev) {
         ShowPointerAWhile();
         return false;
     }
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+        type != QEvent::ShortcutOverride)
+        return false;
     auto* key = static_cast<QKeyEvent*>(ev);
+    const int16_t code = KeyCodeOf(key->key(), key->modifiers());
+    const int16_t shift = ShiftStateOf(key->modifiers());
+    // The menus' keys are the model's (Emu_CommandKey), which runs each once
+    // per press: claimed here, Qt's shortcuts leave them alone and the press
+    // comes below as a key event of its own. Alt+letter still opens a menu.
+    if (type == QEvent::ShortcutOverride) {
+        if (!Emu_IsCommandKey(code, shift)) return false;
+        ev->accept();
+        return true;
+    }
+    const bool repeated =
+        keyRepeats.Repeated(type, key->key(), key->isAutoRepeat(), key->timestamp());
     // Escape leaves full screen, and goes no further when it does.
     if (type == QEvent::KeyPress && key->key() == Qt::Key_Escape &&
         (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && WindowSize_Escape())
         return true;
-    const int16_t code = KeyCodeOf(key->key(), key->modifiers());
-    const int16_t shift = ShiftStateOf(key->modifiers());
+    // Run outside the keyboard's share of the joypad below: a command may
+    // run the machine for as long as it plays.
+    if (type == QEvent::KeyPress && Emu_CommandKey(code, shift, repeated)) return true;
     // The key handlers see the keyboard's bits only, so that a button also
     // held on a gamepad stays held.
     JoypadSources_BeginKeyboard();

@@ -1,4 +1,6 @@
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "frontend_fixture.h"
 #include "settings/ini.h"
@@ -96,6 +98,105 @@ TEST_F(KeyboardTest, PlusAndMinusMoveFrameSkipWithinZeroToTwentyFiveAndStoreIt) 
             EXPECT_FALSE(std::filesystem::exists(dir + "/quillaro.ini"));
         }
     }
+}
+
+// ---- The menus' keys -------------------------------------------------------------
+
+// The entries' commands swapped for counters, so that a key shows what it
+// runs without running it.
+class CommandKeyTest : public FrontendTest {
+  protected:
+    struct Keyed {
+        const char* what;
+        MenuEntry& entry;
+    };
+    std::vector<Keyed> Entries() {
+        std::vector<Keyed> all = {
+            {"Load ROM", Emu.Menu_File_Open},       {"Quit", Emu.Menu_File_Exit},
+            {"Save State", Emu.Menu_Emu_SaveState}, {"Load State", Emu.Menu_Emu_LoadState},
+            {"Full Screen", Emu.Menu_Video_FullScreen},
+            {"Save Screenshot", Emu.Menu_Video_Screenshot}, {"About", Emu.Menu_Help_About},
+        };
+        static const char* kSlots[9] = {"Slot 1", "Slot 2", "Slot 3", "Slot 4", "Slot 5",
+                                        "Slot 6", "Slot 7", "Slot 8", "Slot 9"};
+        for (int n = 0; n < 9; ++n)
+            all.push_back({kSlots[n], Emu.Menu_Emu_Slot[n]});
+        return all;
+    }
+    void SetUp() override {
+        FrontendTest::SetUp();
+        for (Keyed& k : Entries()) {
+            saved.push_back({&k.entry, k.entry.Click, k.entry.Enabled()});
+            k.entry.Click = [this, what = std::string(k.what)] { ran += what + ";"; };
+            k.entry.SetEnabled(true);
+        }
+    }
+    void TearDown() override {
+        for (const Saved& s : saved) {
+            s.entry->Click = s.click;
+            s.entry->SetEnabled(s.enabled);
+        }
+        FrontendTest::TearDown();
+    }
+    struct Saved {
+        MenuEntry* entry;
+        std::function<void()> click;
+        bool enabled;
+    };
+    std::vector<Saved> saved;
+    std::string ran;
+};
+
+struct CommandKeyCase {
+    int16_t code;
+    int16_t shift;
+    const char* runs; // "" for a key that is no entry's
+};
+
+const CommandKeyCase kCommandKeys[] = {
+    {116, 0, "Save State;"},      {118, 0, "Load State;"},    {122, 0, "Full Screen;"},
+    {13, 4, "Full Screen;"},      {108, 4, "Full Screen;"},   {123, 0, "Save Screenshot;"},
+    {76, 2, "Load ROM;"},         {120, 0, "Quit;"},          {112, 0, "About;"},
+    {'1', 0, "Slot 1;"},          {'9', 0, "Slot 9;"},        {97, 0, "Slot 1;"},
+    {105, 0, "Slot 9;"},          {101, 0, "Slot 5;"},
+    // With another modifier, or none where one is wanted, no entry's.
+    {116, 1, ""},                 {122, 2, ""},               {13, 0, ""},
+    {108, 0, ""},                 {13, 6, ""},                {76, 0, ""},
+    {76, 6, ""},                  {'1', 1, ""},               {'0', 0, ""},
+    {96, 0, ""},                  {115, 4, ""},
+    // The joypad's, the frame skip's and fast-forward's keys are not commands.
+    {90, 0, ""},                  {38, 0, ""},                {kKeyTab, 0, ""},
+    {256 + '+', 0, ""},           {107, 0, ""},               {109, 0, ""},
+    {kKeyEscape, 0, ""},          {0, 0, ""},                 {-1, 0, ""},
+};
+
+TEST_F(CommandKeyTest, EachKeyRunsItsEntryOncePerPressAndHeldRepeatsRunNothing) {
+    for (const CommandKeyCase& k : kCommandKeys) {
+        SCOPED_TRACE(testing::Message() << "key " << k.code << " with modifiers " << k.shift);
+        const bool keyed = k.runs[0] != '\0';
+        ran.clear();
+        EXPECT_EQ(Emu_IsCommandKey(k.code, k.shift), keyed);
+        EXPECT_EQ(Emu_CommandKey(k.code, k.shift, false), keyed);
+        EXPECT_EQ(ran, k.runs);
+        // Held: the repeats are the key's still, and run nothing.
+        for (int i = 0; i < 30; ++i)
+            EXPECT_EQ(Emu_CommandKey(k.code, k.shift, true), keyed);
+        EXPECT_EQ(ran, k.runs);
+        // Released and pressed again: once more.
+        EXPECT_EQ(Emu_CommandKey(k.code, k.shift, false), keyed);
+        EXPECT_EQ(ran, keyed ? std::string(k.runs) + k.runs : "");
+    }
+}
+
+TEST_F(CommandKeyTest, ADisabledOrHiddenEntryRunsNothingButKeepsItsKey) {
+    Emu.Menu_Emu_SaveState.SetEnabled(false);
+    EXPECT_TRUE(Emu_CommandKey(116, 0, false));
+    Emu.Menu_Help_About.SetVisible(false);
+    EXPECT_TRUE(Emu_CommandKey(112, 0, false));
+    Emu.Menu_Help_About.SetVisible(true);
+    EXPECT_EQ(ran, "");
+    EXPECT_TRUE(Emu_CommandKey(118, 0, false));
+    EXPECT_EQ(ran, "Load State;");
 }
 
 } // namespace
