@@ -100,6 +100,13 @@ std::string ProgramFile(const std::string& name) {
     return installed;
 }
 
+bool ProgramInstalled() {
+    struct stat st {};
+    const std::string folder = ProgramFolder();
+    return stat((folder + "/readme.txt").c_str(), &st) != 0 &&
+           stat((folder + "/" QUILLARO_DATA_FROM_BIN "/readme.txt").c_str(), &st) == 0;
+}
+
 namespace {
 
 // The first line that a program prints, or "" when it cannot be started,

@@ -89,6 +89,10 @@ std::string ExecutableFolder();
 // of the installation prefix, found relative to the program), else the path
 // beside the program all the same.
 std::string ProgramFile(const std::string& name);
+// Whether this copy of the program is an installed one: the files it ships
+// are in the data folder of the install layout, not beside it (a build
+// folder and a portable copy carry readme.txt beside the program).
+bool ProgramInstalled();
 // The user's pictures folder: XDG_PICTURES_DIR as `xdg-user-dir PICTURES`
 // reports it, else ~/Pictures; empty when the user has no home folder
 // (HomeFolder below: the one look-up of it).

@@ -56,25 +56,28 @@ test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   ;;
 esac
 
-if [ "$(id -u)" -eq 0 ]; then
-  as_root=()
-elif command -v sudo >/dev/null 2>&1; then
-  as_root=(sudo)
-else
-  echo "install-deps: run as root, or install sudo and allow this user to use it" >&2
-  exit 1
-fi
-
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "install-deps: installing ${missing[*]}"
-  # sudo resets the environment, so the front end is set on the far side:
-  # apt never stops to ask, also on a terminal.
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Root or sudo only when something is missing: a user whose machine has it
+# all needs neither.
+if [ "${#missing[@]}" -eq 0 ]; then
+  exit 0
 fi
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "install-deps: missing ${missing[*]}; run as root, or install sudo and allow this user to use it" >&2
+  exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}"
+# sudo resets the environment, so the front end is set on the far side: apt
+# never stops to ask, also on a terminal.
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -214,7 +214,9 @@ IniFolderCheck Ini_FolderWritable = FolderAccepts;
 
 std::string Ini_Path() {
     const std::string folder = ProgramFolder();
-    if (Ini_FolderWritable(folder)) return folder + "/" + kIniFileName;
+    // An installed copy's folder holds programs (/usr/games, ~/.local/bin)
+    // and no settings, even where the user may write to it.
+    if (!ProgramInstalled() && Ini_FolderWritable(folder)) return folder + "/" + kIniFileName;
     const std::string config = UserConfigFolder();
     // With no home at all the program's folder is still the best guess; a
     // write there fails and is ignored, as any failed write is.

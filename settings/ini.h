@@ -10,10 +10,11 @@
 inline constexpr const char* kIniFileName = "quillaro.ini";
 
 // Where writes go: beside the program when its folder is writable (a build
-// tree, a portable copy). An installed program's folder is not, and options
-// written there would be lost without a word, so the file is then the user's
-// own $XDG_CONFIG_HOME/quillaro/quillaro.ini (~/.config/quillaro/ by
-// default), whose folder the first write creates. While that file does not
+// tree, a portable copy). An installed program (ProgramInstalled) keeps them
+// in the user's own $XDG_CONFIG_HOME/quillaro/quillaro.ini
+// (~/.config/quillaro/ by default), and so does a program whose folder is not
+// writable, where options would be lost without a word; the first write
+// creates the folder. While that file does not
 // exist, reads take the one beside the program, and the first write starts
 // from it.
 std::string Ini_Path();

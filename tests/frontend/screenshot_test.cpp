@@ -358,11 +358,14 @@ TEST_F(ScreenshotTest, APictureThatCannotBeWrittenLeavesNothing) {
 }
 
 // Whatever the umask, even one that takes the owner's own write bit, the
-// picture is saved and has the mode the umask gives a new file.
+// picture is saved and has the mode the umask gives a new file. A folder made
+// under a mask that takes the owner's write or search bit cannot take a file
+// (but for root), so there the folders are those an earlier screenshot made.
 class ScreenshotUmask : public ScreenshotTest, public ::testing::WithParamInterface<mode_t> {
   protected:
     void SetUp() override {
         ScreenshotTest::SetUp();
+        if (GetParam() & 0300) fs::create_directories(Shots());
         old_ = umask(GetParam());
     }
     void TearDown() override {

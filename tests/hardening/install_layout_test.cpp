@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,14 +58,55 @@ TEST(InstallLayout, ShippedFilesBesideTheProgramOrInTheDataFolder) {
 }
 
 // A fresh machine has none of the folders of the machine the project is built
-// on: no file of the sources names the folder the source tree sits in (its
-// build trees and the version control's files aside). The parent of the
-// sources stands for such a path, whatever machine runs the test.
+// on: no file of the sources names the folder of the checkout or of the build
+// (as a generated path pasted into a source would). Those folders' own build
+// trees and the version control's files aside. A folder's name counts only as
+// a whole: /tmp/q names /tmp/q and /tmp/q/x, not /tmp/quillaro-XXXXXX.
+bool NamesFolder(const std::string& text, const std::string& folder) {
+    // What may continue a name on either side; before it, a separator too.
+    auto inName = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+    };
+    for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + 1)) {
+        const size_t after = at + folder.size();
+        const bool ends = after == text.size() || !inName(text[after]);
+        const bool starts = at == 0 || !(inName(text[at - 1]) || text[at - 1] == '/');
+        if (ends && starts) return true;
+    }
+    return false;
+}
+
+TEST(InstallLayout, NamesFolderOnlyAsAWhole) {
+    struct Row {
+        const char* text;
+        bool names;
+    };
+    const Row rows[] = {
+        {"root=/tmp/q", true},
+        {"/tmp/q/build/x", true},
+        {"\"/tmp/q\"", true},
+        {"/tmp/q", true},
+        {"mktemp -d /tmp/q-deb.XXXXXX", false},
+        {"/tmp/qq", false},
+        {"/tmp/q.d", false},
+        {"/x/tmp/q/y", false},
+        {"/tmp/", false},
+    };
+    for (const Row& r : rows) EXPECT_EQ(NamesFolder(r.text, "/tmp/q"), r.names) << r.text;
+}
+
 TEST(InstallLayout, SourcesNameNoFolderOfThisMachine) {
     const fs::path sources = fs::canonical(QUILLARO_SOURCE_DIR);
-    const std::string parent = sources.parent_path().string();
-    if (parent.size() < 2) GTEST_SKIP() << "the sources sit in the root folder";
-    const std::string needle = parent + "/";
+    std::vector<std::string> folders;
+    for (const fs::path& p : {fs::path(QUILLARO_SOURCE_DIR), sources, fs::path(QUILLARO_BINARY_DIR),
+                              fs::weakly_canonical(QUILLARO_BINARY_DIR)}) {
+        std::string folder = p.lexically_normal().string();
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        // The root names every absolute path: nothing to look for.
+        if (folder.size() > 1 && std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    if (folders.empty()) GTEST_SKIP() << "the sources and the build sit in the root folder";
     std::vector<std::string> naming;
     for (auto it = fs::recursive_directory_iterator(sources); it != fs::end(it); ++it) {
         const fs::path& path = it->path();
@@ -75,10 +118,11 @@ TEST(InstallLayout, SourcesNameNoFolderOfThisMachine) {
         if (!it->is_regular_file() || it->file_size() > (1u << 20)) continue;
         std::ifstream in(path, std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(in), {}};
-        if (text.find(needle) != std::string::npos)
-            naming.push_back(fs::relative(path, sources).string());
+        for (const std::string& folder : folders)
+            if (NamesFolder(text, folder))
+                naming.push_back(fs::relative(path, sources).string() + " names " + folder);
     }
-    EXPECT_TRUE(naming.empty()) << "files naming " << needle << ": " << ::testing::PrintToString(naming);
+    EXPECT_TRUE(naming.empty()) << ::testing::PrintToString(naming);
 }
 
 } // namespace

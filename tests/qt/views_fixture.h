@@ -10,10 +10,12 @@
 
 #include "qt/dialog_views.h"
 #include "qt/qt_backend.h"
+#include "tests/common/qt_runtime.h"
 
 inline void EnsureTestApp() {
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        UseTestRuntimeFolder();
         static int argc = 1;
         static char name[] = "qtviews_tests";
         static char* argv[] = {name, nullptr};

@@ -31,6 +31,7 @@
 #include "qt/qt_backend.h"
 #include "qt/screen_view.h"
 #include "qt/views.h"
+#include "tests/common/qt_runtime.h"
 
 void PrintTo(const QRect& r, std::ostream* os) {
     *os << r.width() << " x " << r.height() << " at (" << r.x() << ", " << r.y() << ")";
@@ -64,6 +65,7 @@ void EnsureApp() {
         }
         file.close();
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+        UseTestRuntimeFolder();
         static int argc = 1;
         static char name[] = "qt_window_tests";
         static char* argv[] = {name, nullptr};

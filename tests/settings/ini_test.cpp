@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/headless.h"
+#include "tests/common/scoped_env.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/settings/ini_cases.h"
 
@@ -48,6 +49,55 @@ class IniTest : public ::testing::Test {
 
 TEST_F(IniTest, PathIsInTheProgramFolder) {
     EXPECT_EQ(Ini_Path(), dir_ + "/quillaro.ini");
+}
+
+// An installed copy (its read-me in the data folder of the install layout,
+// none beside it) keeps the user's settings in the user's folder even when
+// the program's folder may be written, as ~/.local/bin may; a copy with its
+// read-me beside it (a build folder, a portable copy) keeps them beside.
+TEST_F(IniTest, InstalledCopyKeepsItsSettingsInTheUsersFolder) {
+    struct Row {
+        const char* what;
+        bool beside, installed, inUsersFolder;
+    };
+    const Row rows[] = {
+        {"build folder", true, false, false},
+        {"installed", false, true, true},
+        {"portable copy over an installed one", true, true, false},
+        {"neither", false, false, false},
+    };
+    const std::string prefix = dir_ + "/prefix";
+    const std::string bin = prefix + "/bin";
+    const std::string xdg = dir_ + "/xdg";
+    ScopedEnv config("XDG_CONFIG_HOME", xdg);
+    backend_.folder = bin;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::remove_all(prefix);
+        fs::remove_all(xdg);
+        const std::string data = bin + "/" QUILLARO_DATA_FROM_BIN;
+        fs::create_directories(bin);
+        fs::create_directories(data);
+        if (r.beside) std::ofstream(bin + "/readme.txt") << "beside";
+        if (r.installed) std::ofstream(data + "/readme.txt") << "installed";
+        const std::string expected =
+            r.inUsersFolder ? xdg + "/quillaro/quillaro.ini" : bin + "/quillaro.ini";
+        EXPECT_EQ(Ini_Path(), expected);
+        Ini_Write("General", "frameskip", "3");
+        EXPECT_TRUE(fs::is_regular_file(expected));
+        EXPECT_EQ(fs::exists(bin + "/quillaro.ini"), !r.inUsersFolder);
+        EXPECT_EQ(Ini_Read("General", "frameskip"), "3");
+    }
+    // The settings an earlier version wrote beside the installed program
+    // are read until the user's own file exists, and carried into it.
+    fs::remove_all(xdg);
+    std::ofstream(bin + "/" QUILLARO_DATA_FROM_BIN "/readme.txt") << "installed";
+    std::ofstream(bin + "/quillaro.ini") << "[Video]\npalette=lcd\n";
+    EXPECT_EQ(Ini_Read("Video", "palette"), "lcd");
+    Ini_Write("General", "frameskip", "4");
+    EXPECT_EQ(Ini_Read("Video", "palette"), "lcd");
+    EXPECT_TRUE(fs::is_regular_file(xdg + "/quillaro/quillaro.ini"));
+    backend_.folder = dir_;
 }
 
 TEST_F(IniTest, MissingFileReadsEmptyAndFirstWriteCreatesIt) {
