@@ -9,6 +9,22 @@
 #include <string>
 #include <system_error>
 
+// Removes a tree whatever modes its tests gave its folders: each folder
+// gets its owner's bits back before its entries go, as a plain rm -rf of a
+// user who is not root would need.
+inline void RemoveScratchTree(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(path, ec))) {
+        fs::remove(path, ec);
+        return;
+    }
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (const fs::directory_entry& entry : fs::directory_iterator(path, ec))
+        RemoveScratchTree(entry.path());
+    fs::remove(path, ec);
+}
+
 class ScratchFolder {
   public:
     explicit ScratchFolder(const std::string& tag) {
@@ -17,13 +33,7 @@ class ScratchFolder {
         if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a scratch folder");
         path_ = name;
     }
-    ~ScratchFolder() {
-        std::error_code ec;
-        // A test may have taken the write bits away; put them back first.
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
+    ~ScratchFolder() { RemoveScratchTree(path_); }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 

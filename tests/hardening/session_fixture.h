@@ -29,6 +29,7 @@
 #include "platform/headless.h"
 #include "ppu/io.h"
 #include "settings/ini.h"
+#include "tests/common/scratch_folder.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -102,9 +103,7 @@ class Session : public ::testing::Test {
         SetBackend(nullptr);
         OpenROM.Created = false;
         OpenROM.Visible = false;
-        std::error_code ec;
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root, ec);
+        RemoveScratchTree(root);
     }
 
     fs::path Write(const std::string& name, const Bytes& bytes) const {
