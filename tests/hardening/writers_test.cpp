@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,9 @@ constexpr std::time_t kShotTime = 1798212612; // 2026-12-25 15:30:12 UTC
 constexpr uid_t kOtherUser = 65534;           // nobody, on Debian
 constexpr gid_t kOtherGroup = 65534;
 
+// Where a row's device nodes go (a folder of the test's own).
+std::string nodes;
+
 bool NeverWritable(const std::string&) {
     return false;
 }
@@ -80,6 +84,7 @@ class WritersTest : public ::testing::TestWithParam<std::tuple<int, int>> {
     void SetUp() override {
         umask(022);
         base = scratch.Path() + "/base";
+        nodes = scratch.Path() + "/nodes";
         Run_Backend().folder = scratch.Path() + "/prog";
         fs::create_directories(Run_Backend().folder);
         SetBackend(&Run_Backend());
@@ -172,6 +177,29 @@ struct Row {
     Expect desktopSaveState;
 };
 
+// The device /dev/full (minor 7) or /dev/null (3). As root, a node of the
+// test's own with the same numbers: a writer that renamed over devices could
+// replace the system's as root, and must never be given the chance. Any
+// other user gets the system's, which no writer of that user can replace
+// (/dev is root's), and which is only ever written in place.
+std::string DeviceNode(const char* name, unsigned minor, std::string& skip) {
+    const std::string system = std::string("/dev/") + name;
+    if (geteuid() != 0) return system;
+    const std::string node = nodes + "/" + name;
+    fs::create_directories(nodes);
+    if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0) {
+        skip = "no device node can be made here";
+        return {};
+    }
+    const int fd = open(node.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        skip = "device nodes cannot be opened in this folder (mounted nodev)";
+        return {};
+    }
+    close(fd);
+    return node;
+}
+
 std::string MakeFile(const std::string& target, mode_t mode) {
     std::ofstream(target, std::ios::binary) << Old(target);
     chmod(target.c_str(), mode);
@@ -195,18 +223,20 @@ const std::vector<Row>& Rows() {
         {"File0600KeepsItsMode",
          [](const std::string& t, std::string&) { return MakeFile(t, 0600); }, Expect::Replaced,
          Expect::Replaced, Expect::ElsewhereOk, Expect::Replaced},
-        // The real node is only ever written in place: a runner is given it,
-        // a desktop writer finds a link to it at its own file.
+        // A runner is given the node itself, a desktop writer finds a link
+        // to it at its own file.
         {"DeviceDevFull",
-         [](const std::string& t, std::string&) {
-             fs::create_symlink("/dev/full", t);
-             return std::string("/dev/full");
+         [](const std::string& t, std::string& skip) {
+             const std::string node = DeviceNode("full", 7, skip);
+             if (!node.empty()) fs::create_symlink(node, t);
+             return node;
          },
          Expect::Refused, Expect::Refused, Expect::ElsewhereOk, Expect::Refused},
         {"DeviceDevNull",
-         [](const std::string& t, std::string&) {
-             fs::create_symlink("/dev/null", t);
-             return std::string("/dev/null");
+         [](const std::string& t, std::string& skip) {
+             const std::string node = DeviceNode("null", 3, skip);
+             if (!node.empty()) fs::create_symlink(node, t);
+             return node;
          },
          Expect::InPlace, Expect::Refused, Expect::ElsewhereOk, Expect::InPlace},
         {"NamedPipeWithAReader",
@@ -370,7 +400,7 @@ TEST_P(WritersTest, HostileTarget) {
     }
 
     // Whatever happened, a node stays the node it was.
-    if (given == "/dev/full" || given == "/dev/null") {
+    if (std::string(r.name).rfind("Device", 0) == 0) {
         EXPECT_TRUE(fs::is_character_file(given)) << given;
         EXPECT_TRUE(fs::is_symlink(target));
     }
