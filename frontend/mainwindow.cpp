@@ -27,7 +27,9 @@
 
 // Defined here rather than beside the layout so that the commands are bound
 // to its entries right after it is built: both are in this file, and a
-// file's objects are built in order.
+// file's objects are built in order. Every entry is bound here: an object of
+// another file may be built before Emu or after it (C++ leaves that order to
+// the linker), and an object built before Emu has its work undone.
 EmuWindow Emu;
 
 namespace {
@@ -41,6 +43,10 @@ struct BindCommands {
         Emu.Menu_Emu_Pause.Click = Menu_Emu_Pause_Click;
         Emu.Menu_Emu_Reset.Click = Menu_Emu_Reset_Click;
         Emu.Menu_Emu_Debugg.Click = Menu_Emu_Debugg_Click;
+        Emu.Menu_Emu_SaveState.Click = Menu_Emu_SaveState_Click;
+        Emu.Menu_Emu_LoadState.Click = Menu_Emu_LoadState_Click;
+        for (int n = 1; n <= 9; ++n)
+            Emu.Menu_Emu_Slot[n - 1].Click = [n] { Menu_Emu_Slot_Click(n); };
         for (int n = 1; n <= 8; ++n)
             Emu.PaletteEntry(n)->Click = [n] { menu_pal_Click(n); };
         Emu.Menu_Video_DobleBuff.Click = Menu_Video_DobleBuff_Click;
@@ -193,12 +199,25 @@ void Emu_OpenFile(const std::string& path) {
     LoadROM([file = path] { OpenROM_ChooseFile(file); });
 }
 
+namespace {
+
+// The entries that need a cartridge in place: until one has been started,
+// and after Free ROM, they would save or show the emblem's blank machine.
+void EnableCartridgeEntries(bool enabled) {
+    SaveState_EnableEntries(enabled);
+    if (Emu.Menu_Video_Screenshot.Enabled() != enabled)
+        Emu.Menu_Video_Screenshot.SetEnabled(enabled);
+}
+
+} // namespace
+
 void Menu_Free_Click() {
     if (!StopRequest) Menu_Emu_Pause_Click();
     Pant[0].Clear();
     Pant[1].Clear();
     Emu.Menu_Emu_Pause.SetChecked(false);
     ShowStatusIcon(Emu.imgstop);
+    EnableCartridgeEntries(false);
 }
 
 void Menu_File_Exit_Click() {
@@ -208,7 +227,7 @@ void Menu_File_Exit_Click() {
 void Menu_Emu_Start_Click() {
     if (RomReady) {
         ShowStatusIcon(Emu.imgload);
-        SaveState_EnableEntries();
+        EnableCartridgeEntries(true);
         Emu_FrameLoop();
     } else {
         MsgBox("An Error Ocured while trying to process this ROM", "Quillaro ",
@@ -221,6 +240,8 @@ void Menu_Emu_Pause_Click() {
         StopRequest = kFalse;
         Emu.Menu_Emu_Pause.SetChecked(false);
         ShowStatusIcon(Emu.imgplay);
+        // Resumed after Free ROM, the cartridge is in place again.
+        if (RomReady) EnableCartridgeEntries(true);
         PumpEvents();
         PumpEvents();
         Emu_FrameLoop();

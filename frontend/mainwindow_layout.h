@@ -73,8 +73,9 @@ struct EmuWindow : Window {
     MenuEntry Menu_Video_FullScreen{"Full Screen", true, false, true, "F11"}; // and Alt+Enter
     MenuEntry Menu_Video_FillScreen{"Fill Screen"};
     MenuEntry Menu_Video_TVAspect{"TV Aspect (8:7)"};
-    // Added after the design's entries: the shown picture as a PNG file.
-    MenuEntry Menu_Video_Screenshot{"Save Screenshot", true, false, true, "F12"};
+    // Added after the design's entries: the shown picture as a PNG file;
+    // enabled while a cartridge is in place, as the save states are.
+    MenuEntry Menu_Video_Screenshot{"Save Screenshot", false, false, true, "F12"};
     // "&Help"
     MenuEntry menu_help{"&Help"};
     MenuEntry menu_help_disabled{"Help"};

@@ -25,16 +25,6 @@ void (*State_LoadedHook)(const MachineState&) = nullptr;
 
 namespace {
 
-struct BindStateCommands {
-    BindStateCommands() {
-        Emu.Menu_Emu_SaveState.Click = Menu_Emu_SaveState_Click;
-        Emu.Menu_Emu_LoadState.Click = Menu_Emu_LoadState_Click;
-        for (int n = 1; n <= 9; ++n)
-            Emu.Menu_Emu_Slot[n - 1].Click = [n] { Menu_Emu_Slot_Click(n); };
-    }
-};
-const BindStateCommands bindStateCommands;
-
 // A state is at most a few hundred KB unpacked; a bigger file is no state.
 constexpr int64_t kMaxReadBytes = 16 << 20;
 
@@ -204,7 +194,7 @@ StateRead State_ReadFile(const std::string& path, MachineState& state, StateErro
 }
 
 void Menu_Emu_SaveState_Click() {
-    if (!RomReady) return;
+    if (!RomReady || !Emu.Menu_Emu_SaveState.Enabled()) return;
     if (LoopRuns() && !FrameLoop_BetweenFrames()) {
         pendingSave = StateSlot;
         pendingSaveFor = ROM_PlacedChecksum;
@@ -215,7 +205,7 @@ void Menu_Emu_SaveState_Click() {
 }
 
 void Menu_Emu_LoadState_Click() {
-    if (!RomReady) return;
+    if (!RomReady || !Emu.Menu_Emu_LoadState.Enabled()) return;
     const int slot = StateSlot;
     auto state = std::make_unique<MachineState>();
     StateError refusal = StateError::None;
@@ -247,17 +237,22 @@ void Menu_Emu_LoadState_Click() {
 }
 
 void Menu_Emu_Slot_Click(int slot) {
-    if (slot < 1 || slot > 9 || !RomReady) return;
+    if (slot < 1 || slot > 9 || !RomReady || !Emu.Menu_Emu_Slot[slot - 1].Enabled()) return;
     StateSlot = slot;
     for (int n = 1; n <= 9; ++n)
         Emu.Menu_Emu_Slot[n - 1].SetChecked(n == slot);
 }
 
-void SaveState_EnableEntries() {
+void SaveState_EnableEntries(bool enabled) {
     for (MenuEntry* e : {&Emu.Menu_Emu_SaveState, &Emu.Menu_Emu_LoadState, &Emu.Menu_Emu_StateSlot})
-        if (!e->Enabled()) e->SetEnabled(true);
+        if (e->Enabled() != enabled) e->SetEnabled(enabled);
     for (MenuEntry& e : Emu.Menu_Emu_Slot)
-        if (!e.Enabled()) e.SetEnabled(true);
+        if (e.Enabled() != enabled) e.SetEnabled(enabled);
+    if (enabled) return;
+    // What waited for the end of a frame belongs to the machine that was
+    // there: a save now would keep the cleared screens.
+    pendingSave = 0;
+    staged.reset();
 }
 
 void SaveState_ApplyAtLoopStart(const MachineState& state) {

@@ -47,7 +47,10 @@ void Menu_Emu_SaveState_Click();
 void Menu_Emu_LoadState_Click();
 void Menu_Emu_Slot_Click(int slot);
 // The Start command enables the entries: a cartridge is placed from then on.
-void SaveState_EnableEntries();
+// Free ROM disables them again, as before any cartridge was started, and
+// drops a save or load that waits for the end of a frame; a disabled
+// entry's command does nothing.
+void SaveState_EnableEntries(bool enabled = true);
 
 // Movies follow the states these commands save and load (frontend/time/).
 // The gate is asked before a load is put in place or waits for the end of

@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, MenusAsDesignedAndAfterStartUp) {
         {"&Video", "Full Screen", "F11", true, true, false},
         {"&Video", "Fill Screen", "", true, true, false},
         {"&Video", "TV Aspect (8:7)", "", true, true, false},
-        {"&Video", "Save Screenshot", "F12", true, true, false},
+        {"&Video", "Save Screenshot", "F12", false, true, false}, // no cartridge started
         {"&Help", "Help", "", true, true, false},
         {"&Help", "&Keys", "", true, true, false},
         {"&Help", "&About", "F1", true, true, false},
@@ -424,6 +424,7 @@ TEST_F(MainWindowTest, F12SavesTheShownPicture) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     Emu_SetupDisplay();
     ROM_LoadedName.clear(); // no cartridge: the picture is named after the program
+    Emu.Menu_Video_Screenshot.SetEnabled(true); // as a started cartridge leaves it
     Pant[0].SetPixel(0, 0, RGB(1, 2, 3));
     Pant[0].SetPixel(255, 239, RGB(250, 251, 252));
     const std::string shots = folder.path().toStdString() + "/Pictures/Quillaro";

@@ -16,6 +16,7 @@
 #include "frontend/mainwindow.h"
 #include "frontend/note.h"
 #include "frontend/savestate.h"
+#include "frontend/screenshot.h"
 #include "frontend/statecommands.h"
 #include "platform/headless.h"
 #include "tests/common/scratch_folder.h"
@@ -265,6 +266,131 @@ TEST_F(StateCommandsTest, AFailedSaveShowsABoxAndKeepsTheOlderFile) {
     EXPECT_EQ(Run_Backend().messages[0].text.rfind("State 2 could not be saved: the folder ", 0),
               0u)
         << Run_Backend().messages[0].text;
+    Emu.Menu_Emu_Slot[0].Click();
+}
+
+// ---- Another cartridge, or none ------------------------------------------------------
+
+int StateFiles(const std::string& data) {
+    const fs::path folder = fs::path(data) / "quillaro" / "states";
+    if (!fs::is_directory(folder)) return 0;
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        n += e.is_regular_file();
+    return n;
+}
+
+uint32_t ChecksumOf(const std::string& rom) {
+    RunOptions options;
+    options.cartridge = RomPath(rom);
+    options.frames = 1;
+    Run_Cartridge(options);
+    return ROM_PlacedChecksum;
+}
+
+// A save or load asked for in the middle of a frame waits for its end; when
+// another cartridge is opened in that frame, the state is the first one's
+// and is neither written under the other's name nor put into it.
+TEST_F(StateCommandsTest, WhatWaitsForTheFramesEndIsDroppedWhenAnotherCartridgeOpens) {
+    // Opening a cartridge records it in the settings file beside the program.
+    struct ProgramFolder {
+        explicit ProgramFolder(const std::string& path) { Run_Backend().folder = path; }
+        ~ProgramFolder() { Run_Backend().folder = "."; }
+    } program(data.Path());
+    const uint32_t text = ChecksumOf("text");
+    struct Case {
+        const char* what;
+        bool load;
+    };
+    for (const Case c : {Case{"save", false}, Case{"load", true}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data.Path() + "/quillaro");
+        if (c.load) {
+            ASSERT_TRUE(Run(10, nullptr, [](int64_t frame) {
+                            if (frame == 3) Emu.Menu_Emu_SaveState.Click();
+                        }).loaded);
+            ASSERT_EQ(StateFiles(data.Path()), 1);
+        }
+        Emu.lblnote.SetCaption("");
+        Run_Backend().messages.clear();
+        bool asked = false, waited = false;
+        const RunResult result = Run(8, [&](int pump) {
+            if (asked || pump != 3 * 33 + 11) return; // inside frame 4
+            asked = true;
+            (c.load ? Emu.Menu_Emu_LoadState : Emu.Menu_Emu_SaveState).Click();
+            waited = !FrameLoop_BetweenFrames();
+            Emu_OpenFile(RomPath("text"));
+        });
+        ASSERT_TRUE(result.loaded);
+        ASSERT_TRUE(asked);
+        EXPECT_TRUE(waited);
+        EXPECT_EQ(ROM_PlacedChecksum, text) << "the other cartridge did not open";
+        EXPECT_EQ(StateFiles(data.Path()), c.load ? 1 : 0);
+        EXPECT_EQ(Emu.lblnote.Caption(), "");
+        EXPECT_TRUE(Run_Backend().messages.empty());
+    }
+}
+
+// After Free ROM the cartridge's entries and keys do nothing, as before any
+// cartridge was started; Pause, which resumes the game, brings them back.
+TEST_F(StateCommandsTest, FreeRomDisablesTheStateAndScreenshotEntriesAndTheirKeys) {
+    const EmuWindow fresh;
+    EXPECT_FALSE(fresh.Menu_Video_Screenshot.Enabled());
+    ScratchFolder pictures("free-rom-pictures");
+    Screenshot_SetPicturesFolder([&pictures] { return pictures.Path(); });
+    auto cartridgeEntries = [] {
+        std::vector<const MenuEntry*> all = {&Emu.Menu_Emu_SaveState, &Emu.Menu_Emu_LoadState,
+                                             &Emu.Menu_Emu_StateSlot, &Emu.Menu_Video_Screenshot};
+        for (const MenuEntry& slot : Emu.Menu_Emu_Slot)
+            all.push_back(&slot);
+        return all;
+    };
+
+    // F5 in the middle of a frame, then Free ROM in that frame: no save of
+    // the freed machine either.
+    bool freed = false;
+    ASSERT_TRUE(Run(20, [&](int pump) {
+                    if (pump == 1) Emu_CommandKey(116, 0, false); // the first frame's end: a state
+                    if (freed || pump != 5 * 33 + 9) return;
+                    freed = true;
+                    Emu_CommandKey('4', 0, false);
+                    Emu_CommandKey(116, 0, false);
+                    Menu_Free_Click();
+                }).loaded);
+    ASSERT_TRUE(freed);
+    ASSERT_EQ(StateSlot, 4);
+    ASSERT_EQ(StateFiles(data.Path()), 1);
+    for (const MenuEntry* e : cartridgeEntries())
+        EXPECT_FALSE(e->Enabled()) << e->Caption();
+
+    Emu.lblnote.SetCaption("");
+    Run_Backend().messages.clear();
+    std::ofstream(State_SlotPath(4)) << "a state of someone's"; // F7 would refuse it loudly
+    for (int key : {116, 118, 123, int{'2'}}) // F5, F7, F12, 2
+        EXPECT_TRUE(Emu_CommandKey(static_cast<int16_t>(key), 0, false)) << key;
+    Emu.Menu_Emu_SaveState.Click();
+    Emu.Menu_Emu_LoadState.Click();
+    Emu.Menu_Emu_Slot[6].Click();
+    const std::vector<uint8_t> kept = Bytes(State_SlotPath(4));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "a state of someone's");
+    EXPECT_EQ(StateSlot, 4);
+    EXPECT_EQ(StateFiles(data.Path()), 2);
+    EXPECT_TRUE(fs::is_empty(pictures.Path()));
+    EXPECT_EQ(Emu.lblnote.Caption(), "");
+    EXPECT_TRUE(Run_Backend().messages.empty());
+
+    // Pause resumes the same game, and the entries are back.
+    int pumps = 0;
+    Run_Backend().onPump = [&pumps] {
+        if (++pumps == 40) StopRequest = kTrue;
+    };
+    Menu_Emu_Pause_Click();
+    Run_Backend().onPump = nullptr;
+    for (const MenuEntry* e : cartridgeEntries())
+        EXPECT_TRUE(e->Enabled()) << e->Caption();
+    Emu_CommandKey(123, 0, false);
+    EXPECT_FALSE(fs::is_empty(pictures.Path()));
+    Screenshot_SetPicturesFolder(nullptr);
     Emu.Menu_Emu_Slot[0].Click();
 }
 
