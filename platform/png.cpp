@@ -107,6 +107,7 @@ bool Png_Read(const std::string& path, PngImage& image, std::string& error) {
     }
 
     int width = 0, height = 0;
+    size_t channels = 3; // RGB; RGBA has a fourth byte per pixel, alpha
     bool sawHeader = false, sawEnd = false;
     std::vector<unsigned char> packed;
     for (size_t at = 8; at < file.size() && !sawEnd;) {
@@ -137,10 +138,12 @@ bool Png_Read(const std::string& path, PngImage& image, std::string& error) {
                 error = "unsupported size";
                 return false;
             }
-            if (data[8] != 8 || data[9] != 2 || data[10] != 0 || data[11] != 0 || data[12] != 0) {
-                error = "not an 8-bit RGB, non-interlaced picture";
+            if (data[8] != 8 || (data[9] != 2 && data[9] != 6) || data[10] != 0 ||
+                data[11] != 0 || data[12] != 0) {
+                error = "not an 8-bit RGB or RGBA, non-interlaced picture";
                 return false;
             }
+            channels = data[9] == 6 ? 4 : 3;
             width = static_cast<int>(w);
             height = static_cast<int>(h);
             sawHeader = true;
@@ -156,7 +159,7 @@ bool Png_Read(const std::string& path, PngImage& image, std::string& error) {
         return false;
     }
 
-    const size_t rowBytes = 1 + 3 * static_cast<size_t>(width);
+    const size_t rowBytes = 1 + channels * static_cast<size_t>(width);
     std::vector<unsigned char> raw(rowBytes * height);
     uLongf rawSize = static_cast<uLongf>(raw.size());
     if (uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())) !=
@@ -168,6 +171,7 @@ bool Png_Read(const std::string& path, PngImage& image, std::string& error) {
 
     // Undo the row filters in place: each byte is predicted from the byte one
     // pixel to the left (a), above (b) and above-left (c).
+    const size_t bpp = channels;
     for (int y = 0; y < height; ++y) {
         unsigned char* row = raw.data() + rowBytes * y;
         const unsigned char* above = y > 0 ? row - rowBytes : nullptr;
@@ -177,9 +181,9 @@ bool Png_Read(const std::string& path, PngImage& image, std::string& error) {
             return false;
         }
         for (size_t i = 1; i < rowBytes; ++i) {
-            const int a = i > 3 ? row[i - 3] : 0;
+            const int a = i > bpp ? row[i - bpp] : 0;
             const int b = above ? above[i] : 0;
-            const int c = above && i > 3 ? above[i - 3] : 0;
+            const int c = above && i > bpp ? above[i - bpp] : 0;
             int predicted = 0;
             switch (filter) {
             case 1: predicted = a; break;
@@ -197,9 +201,10 @@ bool Png_Read(const std::string& path, PngImage& image, std::string& error) {
     image.pixels.assign(static_cast<size_t>(width) * height, 0);
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = raw.data() + rowBytes * y + 1;
-        for (int x = 0; x < width; ++x)
-            image.pixels[static_cast<size_t>(y) * width + x] =
-                row[3 * x] + 256u * row[3 * x + 1] + 65536u * row[3 * x + 2];
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = row + channels * x; // alpha, if any, is not kept
+            image.pixels[static_cast<size_t>(y) * width + x] = p[0] + 256u * p[1] + 65536u * p[2];
+        }
     }
     return true;
 }

@@ -23,7 +23,8 @@ bool Png_Encode(int width, int height, const uint32_t* pixels, std::vector<unsig
 // false, with errno saying why, when it cannot be written.
 bool Png_Write(const std::string& path, int width, int height, const uint32_t* pixels);
 
-// Reads an 8-bit RGB, non-interlaced PNG (any row filter). False, with a
-// reason in error, for anything else: a missing file, another pixel format,
-// a damaged or truncated file, or a picture larger than 8192 x 8192.
+// Reads an 8-bit RGB or RGBA, non-interlaced PNG (any row filter); of RGBA
+// the colours are kept and the alpha is not. False, with a reason in error,
+// for anything else: a missing file, another pixel format, a damaged or
+// truncated file, or a picture larger than 8192 x 8192.
 bool Png_Read(const std::string& path, PngImage& image, std::string& error);

@@ -22,6 +22,8 @@ const uint8_t* Pad_Port = &Pad_Buttons;
 int16_t PPU_Memory[kPPUMemorySize] = {};
 int16_t SPR_RAM[256] = {};
 
+void (*NES_DroppedWriteObserver)(int32_t address, uint8_t value) = nullptr;
+
 namespace {
 
 constexpr int kPalette = 0x3F00;
@@ -170,6 +172,8 @@ void NES_Write(int32_t address, int16_t value) {
         SpriteDMA(v);
     } else if (a == 0x4016) {
         Pad_Shift = 1; // strobe, whatever the value
+    } else if (a >= 0x4018 && NES_DroppedWriteObserver) {
+        NES_DroppedWriteObserver(address, static_cast<uint8_t>(v)); // seen, still dropped
     }
 }
 
@@ -181,4 +185,22 @@ int16_t NES_Read(int32_t address) {
     if (a < 0x4000) return static_cast<int16_t>(ReadRegister(a & 7));
     if (a == 0x4016) return static_cast<int16_t>(ReadJoypad());
     return 0;
+}
+
+bool NES_Peek(int32_t address, uint8_t& value) {
+    const int32_t index = NES_MemoryIndex(address);
+    if (index >= 0) {
+        value = static_cast<uint8_t>(CPU_Memory[index]);
+        return true;
+    }
+    const uint32_t a = static_cast<uint32_t>(address);
+    if (a > 0xFFFF) return false;
+    if (a < 0x4000) {
+        const int reg = static_cast<int>(a & 7);
+        if (reg == kRegStatus || reg == kRegSpriteData || reg == kRegVramData) return false;
+    } else if (a == 0x4016) {
+        return false;
+    }
+    value = 0; // the write-only registers and the unmapped addresses
+    return true;
 }

@@ -46,3 +46,13 @@ extern const uint8_t* Pad_Port;
 inline constexpr int kPPUMemorySize = 0x4000;
 extern int16_t PPU_Memory[kPPUMemorySize];
 extern int16_t SPR_RAM[256];
+
+// Called by NES_Write for every write from $4018 up, which the machine drops;
+// nullptr (the default) calls nothing. The headless runner watches the test
+// cartridges' result bytes at $6000 through it: the write is still dropped.
+extern void (*NES_DroppedWriteObserver)(int32_t address, uint8_t value);
+
+// What NES_Read would return at address, without its side effects: false
+// (value untouched) where reading changes the machine ($2002, $2004 and $2007
+// with their repeats, $4016) and for addresses outside $0000-$FFFF.
+bool NES_Peek(int32_t address, uint8_t& value);

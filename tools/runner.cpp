@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "cartridge/ines.h"
 #include "cartridge/mapping.h"
@@ -29,14 +30,19 @@ const char* const kRunUsage =
     "Usage: quillaro-run [--frames N] [--frameskip N] [--double-buffer] [--mask]\n"
     "                    [--press FRAME:BUTTONS]... [--png FILE] [--png-hidden FILE]\n"
     "                    [--real-speed] [--load-state FILE] [--save-state FILE]\n"
-    "                    [--record FILE | --replay FILE] [--] CARTRIDGE\n"
+    "                    [--record FILE | --replay FILE]\n"
+    "                    [--until CONDITION | --test-rom] [--expect ADDR=BYTES]...\n"
+    "                    [--expect-png FILE [--diff-png OUT]]\n"
+    "                    [--expect-png-hidden FILE [--diff-png-hidden OUT]]\n"
+    "                    [--report FILE] [--] CARTRIDGE\n"
     "       quillaro-run --version\n"
     "\n"
     "Loads an iNES cartridge image, runs it without a window through the same\n"
     "frame loop as the desktop program and prints the speed. A frame is 32 bands\n"
     "of 688 processor cycles. quillaro.ini is neither read nor written.\n"
     "\n"
-    "  --frames N             run N frames (default 60)\n"
+    "  --frames N             run N frames (default 60); with --until or --test-rom,\n"
+    "                         the most frames to wait\n"
     "  --frameskip N          draw every N-th frame only (default 0: every frame)\n"
     "  --double-buffer        copy each drawn frame, doubled, into the hidden screen\n"
     "                         (only the 16 x 16 blocks that changed)\n"
@@ -61,25 +67,50 @@ const char* const kRunUsage =
     "  --replay FILE          play the movie in FILE (recorded by --record or the\n"
     "                         desktop program) for its length, or --frames if less;\n"
     "                         at every checkpoint the machine must be the recording's\n"
+    "\n"
+    "Checks (after the last frame; a failed one is exit status 3):\n"
+    "  --expect ADDR=BYTES    the bytes from ADDR are BYTES, as the processor reads\n"
+    "                         them; hex, '$' optional (--expect 0300=48454C4C4F);\n"
+    "                         may be given again\n"
+    "  --expect-png FILE      the shown screen is the picture in FILE (8-bit RGB or\n"
+    "                         RGBA PNG, 256 x 240, such as --png writes)\n"
+    "  --expect-png-hidden FILE  the hidden screen is the picture in FILE (512 x 480)\n"
+    "  --diff-png OUT         write the --expect-png picture faded, with each pixel\n"
+    "                         that differs in red\n"
+    "  --diff-png-hidden OUT  the same for --expect-png-hidden\n"
+    "  --until CONDITION      end the run at the end of the first frame at which\n"
+    "                         CONDITION holds: ADDR=BYTE, ADDR!=BYTE or\n"
+    "                         ADDR&MASK=BYTE (or !=), hex; not within --frames is\n"
+    "                         exit status 4\n"
+    "  --test-rom             run until the cartridge writes a result below $80 at\n"
+    "                         $6000 (with DE B0 61 at $6001), doing a Reset 100 ms\n"
+    "                         after it writes $81 there; print its text from $6004;\n"
+    "                         result 0 passes, another is status 3, none is 4\n"
+    "  --report FILE          write what the run did and found to FILE as JSON\n"
+    "\n"
     "  -h, --help             show this text\n"
     "  --version              print the version\n"
     "  --                     end of the options: what follows is the cartridge,\n"
     "                         even a name that starts with '-'\n"
     "\n"
     "The last line printed is \"frames=N seconds=S fps=F\": the frames run, the\n"
-    "wall-clock seconds they took, and frames per second. When a picture is\n"
-    "written to standard output (--png /dev/stdout), that line goes to standard\n"
-    "error, so that standard output holds the picture alone.\n"
+    "wall-clock seconds they took, and frames per second. When a picture or the\n"
+    "report is written to standard output (--png /dev/stdout), that line goes to\n"
+    "standard error, so that standard output holds the file alone.\n"
     "\n"
-    "Exit status: 0 when the frames ran; 1 for bad arguments, or a PNG, state file\n"
-    "or standard output that cannot be written; 2 when the cartridge cannot be\n"
-    "loaded, the --load-state file is missing, unreadable or refused (another\n"
-    "cartridge's, incomplete, damaged or from a newer version; the reason is\n"
-    "printed), or the\n"
-    "emulated program ends on one of its messages (its caption and text are\n"
-    "printed first); 3 when a --replay run finds the machine differing from the\n"
-    "recording (\"desync at frame N: the machine differs from the recording\" names\n"
-    "the first failing checkpoint).\n";
+    "Exit status: 0 when the frames ran and every check held; 1 for bad arguments,\n"
+    "an expected picture that cannot be read, is not a PNG or has another size, or\n"
+    "a PNG, state file, movie, report or standard output that cannot be written;\n"
+    "2 when the cartridge cannot be loaded, the --load-state file is missing,\n"
+    "unreadable or refused (another cartridge's, incomplete, damaged or from a\n"
+    "newer version; the reason is printed), or the emulated program ends on one of\n"
+    "its messages (its caption and text are printed first); 3 when a check failed,\n"
+    "the test cartridge's result is not 0, or a --replay run finds the machine\n"
+    "differing from the recording (\"desync at frame N: the machine differs from the\n"
+    "recording\" names the first failing checkpoint); 4 when the --until condition\n"
+    "or the test result did not come within the frames. The arguments and the\n"
+    "expected pictures are checked before the cartridge is loaded; of the other\n"
+    "ends, the first in the order 2, 1, 4, 3 gives the status.\n";
 
 namespace {
 
@@ -125,6 +156,33 @@ bool ParsePress(const std::string& text, RunPress& press, std::string& error) {
     return true;
 }
 
+// The options that name one file each; nullptr for any other name.
+std::string* FileOption(RunOptions& o, const std::string& name) {
+    const std::pair<const char*, std::string*> files[] = {
+        {"--png", &o.png},
+        {"--png-hidden", &o.pngHidden},
+        {"--load-state", &o.loadState},
+        {"--save-state", &o.saveState},
+        {"--record", &o.record},
+        {"--replay", &o.replay},
+        {"--expect-png", &o.expectPng},
+        {"--expect-png-hidden", &o.expectPngHidden},
+        {"--diff-png", &o.diffPng},
+        {"--diff-png-hidden", &o.diffPngHidden},
+        {"--report", &o.report},
+    };
+    for (const auto& [option, file] : files)
+        if (name == option) return file;
+    return nullptr;
+}
+
+// The same name, or two names of one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
 // The frame count and the press schedule of the run in progress, read by
 // the band observer, which takes no argument but the scan line.
 struct Schedule {
@@ -136,8 +194,49 @@ struct Schedule {
     bool saveState = false;
     std::vector<uint8_t>* savedState = nullptr;
     const Movie* replay = nullptr;
+    const Condition* until = nullptr;
+    bool testRom = false;
+    RunResult* result = nullptr;
+    int64_t resetDue = -1; // the frame at whose end a reset asked for is done
+    std::chrono::steady_clock::time_point start;
+    bool started = false;
 };
 Schedule schedule;
+
+// What the test cartridges write from $6000 up, taken from the bus: this
+// machine drops those writes, so nothing can be read back there.
+struct ProtocolBytes {
+    uint8_t bytes[0x2000] = {};
+    bool statusWritten = false;
+};
+ProtocolBytes protocol;
+
+void OnDroppedWrite(int32_t address, uint8_t value) {
+    const uint32_t offset = static_cast<uint32_t>(address) - 0x6000;
+    if (offset >= sizeof protocol.bytes) return;
+    protocol.bytes[offset] = value;
+    if (offset == 0) protocol.statusWritten = true;
+}
+
+void TakeProtocol(RunResult& r) {
+    r.testMarked = protocol.bytes[1] == 0xDE && protocol.bytes[2] == 0xB0 &&
+                   protocol.bytes[3] == 0x61;
+    r.testStatusWritten = protocol.statusWritten;
+    r.testStatus = protocol.bytes[0];
+    r.testText.clear();
+    for (size_t i = 4; i < sizeof protocol.bytes && protocol.bytes[i] != 0; ++i)
+        r.testText += static_cast<char>(protocol.bytes[i]);
+}
+
+// The Reset command's steps as the running loop takes them between frames:
+// the screens and sprite memory cleared, the processor reset, and the frame
+// timing started again as a newly entered loop starts it.
+void ResetBetweenFrames() {
+    Emu_ClearScreens();
+    CPU_Reset();
+    Emu_SetupDisplay();
+    FrameLoop_SetPosition(FramePosition{});
+}
 
 // The state at the point between frames where the run stops: the loop's
 // carries are known only while it runs.
@@ -159,14 +258,43 @@ void ApplyPresses(int64_t frame) {
         Pad_Buttons = schedule.presses[schedule.next++].buttons;
 }
 
+// At the end of every frame: the awaited condition or test result, the frame
+// limit, and a reset that a test cartridge asked for.
 void OnBand(int /*scanLine*/) {
     if (++schedule.bands % kBandsPerFrame != 0) return;
     const int64_t frame = schedule.bands / kBandsPerFrame;
     if (schedule.afterFrame) schedule.afterFrame(frame);
     ApplyPresses(frame);
-    if (frame >= schedule.frames) {
+    RunResult& r = *schedule.result;
+    bool stop = false;
+    bool resetWanted = false;
+    if (schedule.until && Check_Holds(*schedule.until)) {
+        r.ended = RunResult::End::Until;
+        stop = true;
+    } else if (schedule.testRom) {
+        TakeProtocol(r);
+        if (r.testMarked && r.testStatusWritten && r.testStatus < 0x80) {
+            r.ended = RunResult::End::TestResult;
+            stop = true;
+        } else if (r.testMarked && r.testStatusWritten && r.testStatus == 0x81) {
+            if (schedule.resetDue < 0) schedule.resetDue = frame + kTestResetDelayFrames;
+            resetWanted = frame >= schedule.resetDue;
+        }
+    }
+    if (!stop && frame >= schedule.frames) {
+        r.ended = schedule.until || schedule.testRom ? RunResult::End::Limit
+                                                     : RunResult::End::Frames;
+        stop = true;
+    }
+    if (stop) {
         StopRequest = kTrue;
         if (schedule.saveState) SaveAtEnd();
+    } else if (resetWanted) {
+        ResetBetweenFrames();
+        // The cartridge writes its status again after the reset.
+        protocol.statusWritten = false;
+        schedule.resetDue = -1;
+        ++r.testResets;
     }
 }
 
@@ -272,25 +400,34 @@ bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& option
             RunPress press;
             if (!ParsePress(value, press, error)) return false;
             options.presses.push_back(press);
-        } else if (name == "--png" || name == "--png-hidden" || name == "--load-state" ||
-                   name == "--save-state" || name == "--record" || name == "--replay") {
+        } else if (name == "--expect") {
+            if (!takeValue()) return false;
+            MemoryCheck check;
+            if (!Check_ParseMemory(value, check, error)) return false;
+            options.expects.push_back(check);
+        } else if (name == "--until") {
+            if (!takeValue()) return false;
+            if (options.haveUntil) {
+                error = "--until given twice (" + options.until.text + ", " + value + ")";
+                return false;
+            }
+            if (!Check_ParseCondition(value, options.until, error)) return false;
+            options.haveUntil = true;
+        } else if (name == "--test-rom") {
+            if (!noValue()) return false;
+            options.testRom = true;
+        } else if (std::string* file = FileOption(options, name)) {
             if (!takeValue()) return false;
             if (value.empty()) {
                 error = name + " needs a file name";
                 return false;
             }
-            std::string& file = name == "--png"          ? options.png
-                                : name == "--png-hidden" ? options.pngHidden
-                                : name == "--load-state" ? options.loadState
-                                : name == "--record"     ? options.record
-                                : name == "--replay"     ? options.replay
-                                                         : options.saveState;
             // Keeping only the last would silently drop a file asked for.
-            if (!file.empty()) {
-                error = name + " given twice (" + file + ", " + value + ")";
+            if (!file->empty()) {
+                error = name + " given twice (" + *file + ", " + value + ")";
                 return false;
             }
-            file = value;
+            *file = value;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -311,6 +448,31 @@ bool Run_ParseArguments(const std::vector<std::string>& args, RunOptions& option
         if (clash) {
             error = std::string("--replay cannot be combined with ") + clash +
                     " (the movie holds its start and its buttons)";
+            return false;
+        }
+    }
+    if (options.haveUntil && options.testRom) {
+        error = "--until and --test-rom both end the run; give one of them";
+        return false;
+    }
+    struct DiffOption {
+        const std::string& diff;
+        const std::string& expect;
+        const char* diffName;
+        const char* expectName;
+    };
+    for (const DiffOption& o :
+         {DiffOption{options.diffPng, options.expectPng, "--diff-png", "--expect-png"},
+          DiffOption{options.diffPngHidden, options.expectPngHidden, "--diff-png-hidden",
+                     "--expect-png-hidden"}}) {
+        if (o.diff.empty()) continue;
+        if (o.expect.empty()) {
+            error = std::string(o.diffName) + " needs " + o.expectName;
+            return false;
+        }
+        // The picture of the differences must not cost the expected one.
+        if (SameFile(o.diff, o.expect)) {
+            error = std::string(o.diffName) + " " + o.diff + " would replace the expected picture";
             return false;
         }
     }
@@ -388,6 +550,9 @@ RunResult Run_Cartridge(const RunOptions& options) {
     ShowStatusIcon(Emu.imgload);
 
     schedule = Schedule{};
+    schedule.result = &result;
+    schedule.until = options.haveUntil ? &options.until : nullptr;
+    schedule.testRom = options.testRom;
     schedule.frames = options.frames;
     if (!options.replay.empty()) {
         schedule.replay = &replay;
@@ -411,20 +576,28 @@ RunResult Run_Cartridge(const RunOptions& options) {
     if (!options.record.empty()) MovieSession_Record(!loaded, loaded.get());
     if (!options.replay.empty()) MovieSession_Play(replay);
 
+    protocol = ProtocolBytes{};
     if (schedule.frames == 0) {
         // No loop runs: the state is put in place and taken as a paused
         // machine has it, whose next run starts its frame timing again.
         if (loaded && !movie) State_Apply(*loaded);
         if (schedule.saveState) SaveAtEnd();
+        if (options.haveUntil || options.testRom) result.ended = RunResult::End::Limit;
     } else {
         if (loaded && !movie) SaveState_ApplyAtLoopStart(*loaded);
         FrameLoop_SetBandObserver(OnBand);
-        const auto start = std::chrono::steady_clock::now();
+        // Only a run that awaits a test result watches the dropped writes.
+        if (options.testRom) NES_DroppedWriteObserver = OnDroppedWrite;
+        schedule.start = std::chrono::steady_clock::now();
+        schedule.started = true;
         Menu_Emu_Start_Click();
         const auto end = std::chrono::steady_clock::now();
+        NES_DroppedWriteObserver = nullptr;
         FrameLoop_SetBandObserver(nullptr);
-        result.seconds = std::chrono::duration<double>(end - start).count();
+        result.seconds = std::chrono::duration<double>(end - schedule.start).count();
     }
+    schedule.started = false;
+    if (options.testRom) TakeProtocol(result);
     result.frames = schedule.bands / kBandsPerFrame;
     result.desyncFrame = MovieSession_DesyncFrame();
     if (!options.record.empty()) {
@@ -433,7 +606,20 @@ RunResult Run_Cartridge(const RunOptions& options) {
     }
     MovieSession_Stop();
     MovieSession_Ended = nullptr;
+    schedule.result = nullptr;
+    schedule.until = nullptr;
     return result;
+}
+
+RunResult Run_SoFar() {
+    RunResult r = schedule.result ? *schedule.result : RunResult{};
+    TakeProtocol(r);
+    r.frames = schedule.bands / kBandsPerFrame;
+    if (schedule.started)
+        r.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - schedule.start)
+                .count();
+    return r;
 }
 
 uint64_t Run_PixelHash(const uint32_t* pixels, size_t count) {

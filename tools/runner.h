@@ -11,6 +11,7 @@
 
 #include "platform/headless.h"
 #include "platform/surface.h"
+#include "tools/checks.h"
 
 inline constexpr int kBandsPerFrame = 32;
 
@@ -36,6 +37,16 @@ struct RunOptions {
     bool framesGiven = false; // --frames was given
     std::string record;    // the run's input as a movie, written after the last frame
     std::string replay;    // a movie to play; its length is the run's unless --frames is less
+    // The checks after the last frame, and what they write.
+    std::string expectPng, expectPngHidden; // compared with Pant[0], Pant[1]
+    std::string diffPng, diffPngHidden;     // where they differ
+    std::vector<MemoryCheck> expects;
+    // Awaited: the run ends at the end of the first frame where it holds;
+    // frames is then the limit.
+    bool haveUntil = false;
+    Condition until;
+    bool testRom = false; // awaits the test cartridges' result at $6000
+    std::string report;   // JSON
     // Called at the end of every frame with the number of frames run so far,
     // before that frame's presses apply; tests use it to act between frames.
     std::function<void(int64_t frame)> afterFrame;
@@ -66,6 +77,20 @@ struct RunResult {
     std::string recordedMovie;
     int64_t frames = 0; // frames run
     double seconds = 0; // wall-clock time of the frame loop
+
+    // Why the frames ended: all of them ran (Frames), the --until condition
+    // held (Until), the test cartridge wrote its result (TestResult), or the
+    // limit came first (Limit).
+    enum class End { Frames, Until, TestResult, Limit };
+    End ended = End::Frames;
+
+    // --test-rom: what the cartridge wrote from $6000 up, as far as the run
+    // went. The result counts only once the mark DE B0 61 is at $6001.
+    bool testMarked = false;
+    bool testStatusWritten = false;
+    uint8_t testStatus = 0; // $80 running, $81 reset wanted, below $80 the result
+    std::string testText;   // from $6004 to the first 0
+    int testResets = 0;
 };
 
 // The backend that Run_Cartridge installs. Its endHook runs when the emulated
@@ -83,6 +108,15 @@ RunResult Run_Cartridge(const RunOptions& options);
 // surface form covers every pixel of the surface.
 uint64_t Run_PixelHash(const uint32_t* pixels, size_t count);
 uint64_t Run_PictureHash(const Surface& surface);
+
+// What the run in progress has done so far (frames, seconds, the test
+// cartridge's bytes), for a run that ends on a message inside the loop.
+RunResult Run_SoFar();
+
+// Frames from the end of the frame in which a test cartridge asks for a
+// reset to the end of the frame at which it is done: the first count of
+// frames of 100 ms or more (6 frames take 99.8 ms at 60.0988 per second).
+inline constexpr int64_t kTestResetDelayFrames = 7;
 
 // "frames=N seconds=S fps=F"
 std::string Run_StatusLine(int64_t frames, double seconds);

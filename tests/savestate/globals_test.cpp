@@ -51,6 +51,7 @@ const std::map<std::string, const char*> kNotState = {
     {"(anonymous namespace)::DebugText", "the debugger's text"},
     {"FrameLoop_FramesEnded", "a count for measuring tools"},
     {"(anonymous namespace)::bandObserver", "the runner's and tests' hook"},
+    {"NES_DroppedWriteObserver", "the runner's watch of the dropped writes"},
     {"(anonymous namespace)::betweenFramesHook", "the frame loop's hook"},
     {"(anonymous namespace)::betweenFrames", "where the frame loop stands"},
     {"(anonymous namespace)::cpuRunBiased", "nesting inside one band; false between frames"},

@@ -441,6 +441,14 @@ TEST(RunnerManualPage, ExitStatusesAreWhatTheRunnerGives) {
              RunProcess("sed -i 's/^check 60 .*/check 60 00000000/' " + movie);
              return status("--replay " + movie + " " + Rom("demo.nes"));
          }()},
+        {"an expected picture that is not a PNG", "is not a PNG",
+         status("--expect-png " + Rom("demo.nes") + " " + Rom("demo.nes"))},
+        {"a check that failed", "A check failed",
+         status("--frames 1 --expect 0300=01 " + Rom("demo.nes"))},
+        {"a test result that failed", "result other than 0",
+         status("--test-rom " + Rom("protocol_fail.nes"))},
+        {"a condition that did not come", "did not come",
+         status("--frames 1 --until 0300=01 " + Rom("demo.nes"))},
     };
     std::map<int, int> used;
     for (const Row& r : rows) {
