@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "cpu/cpu.h"
@@ -64,15 +65,28 @@ void Set32(uint8_t* p, uint32_t v) {
 }
 
 // Reads a section's unpacked bytes in order; any read past its end, or
-// bytes left over, make the section wrong.
+// bytes left over, make the section wrong. The first check that fails is
+// kept, so that a refusal can say which.
 class Reader {
   public:
     Reader(const std::vector<uint8_t>& bytes) : p_(bytes.data()), end_(p_ + bytes.size()) {}
     bool Ok() const { return ok_; }
-    bool Done() const { return ok_ && p_ == end_; }
+    bool Done() {
+        if (ok_ && p_ != end_) Fail("bytes left over after its last field");
+        return ok_;
+    }
+    bool AtEnd() const { return p_ == end_; }
+    // What failed, as a refusal names it.
+    std::string Failed() const {
+        return failedCheck_ ? std::string("the check \"") + failed_ + "\" fails" : failed_;
+    }
+    void Fail(const char* what, bool check = false) {
+        if (ok_) failed_ = what, failedCheck_ = check;
+        ok_ = false;
+    }
     uint32_t U(int bytes) {
         if (end_ - p_ < bytes) {
-            ok_ = false;
+            Fail("it ends inside a field");
             return 0;
         }
         uint32_t v = 0;
@@ -86,19 +100,24 @@ class Reader {
     int32_t I32() { return static_cast<int32_t>(U(4)); }
     void Bytes(uint8_t* dest, size_t n) {
         if (static_cast<size_t>(end_ - p_) < n) {
-            ok_ = false;
+            Fail("it ends inside a field");
             return;
         }
         std::memcpy(dest, p_, n);
         p_ += n;
     }
     // A value outside what the machine can hold: the file is not right.
-    void Require(bool condition) { ok_ = ok_ && condition; }
+    // `what` names the check, e.g. "PC in 0 to $FFFF".
+    void Require(bool condition, const char* what) {
+        if (!condition) Fail(what, true);
+    }
 
   private:
     const uint8_t* p_;
     const uint8_t* end_;
     bool ok_ = true;
+    const char* failed_ = "";
+    bool failedCheck_ = false;
 };
 
 bool Byte(int v) {
@@ -152,23 +171,25 @@ void EncodeScreen(const std::vector<uint32_t>& pixels, int width, int height,
     }
 }
 
-bool DecodeScreen(const std::vector<uint8_t>& raw, const Surface& like,
-                  std::vector<uint32_t>& pixels) {
-    Reader in(raw);
+bool DecodeScreen(Reader& in, const Surface& like, std::vector<uint32_t>& pixels) {
     const int width = static_cast<int>(in.U(2));
     const int height = static_cast<int>(in.U(2));
-    if (!in.Ok() || width != like.Width() || height != like.Height()) return false;
+    in.Require(width == like.Width() && height == like.Height(), "the screen's size");
+    if (!in.Ok()) return false;
     const size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);
     pixels.assign(total, 0);
     size_t at = 0;
-    while (in.Ok() && !in.Done()) {
+    while (in.Ok() && !in.AtEnd()) {
         const uint32_t p = in.U(4);
         const uint32_t count = in.U(4);
-        if (!in.Ok() || count == 0 || count > total - at) return false;
+        in.Require(count != 0, "a run of no pixels");
+        in.Require(count <= total - at, "runs within the screen");
+        if (!in.Ok()) return false;
         std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(at), count, p);
         at += count;
     }
-    return in.Done() && at == total;
+    in.Require(at == total, "runs that fill the screen");
+    return in.Done();
 }
 
 void EncodeCpu(const MachineState& s, std::vector<uint8_t>& raw) {
@@ -184,25 +205,24 @@ void EncodeCpu(const MachineState& s, std::vector<uint8_t>& raw) {
     Put16(raw, s.BranchOffset);
 }
 
-bool DecodeCpu(const std::vector<uint8_t>& raw, MachineState& s) {
-    Reader in(raw);
+bool DecodeCpu(Reader& in, MachineState& s) {
     for (int16_t* r : {&s.A, &s.X, &s.Y, &s.S}) {
         *r = in.I16();
-        in.Require(Byte(*r));
+        in.Require(Byte(*r), "A, X, Y and S in 0 to 255");
     }
     s.PC = in.I32();
-    in.Require(s.PC >= 0 && s.PC <= 0xFFFF);
+    in.Require(s.PC >= 0 && s.PC <= 0xFFFF, "PC in 0 to $FFFF");
     for (int16_t& f : s.Flags) {
         f = in.I16();
-        in.Require(Boolean(f));
+        in.Require(Boolean(f), "each flag set or clear");
     }
     s.Cycles = in.I16();
     s.CurOpcode = in.I16();
-    in.Require(Byte(s.CurOpcode));
+    in.Require(Byte(s.CurOpcode), "CurOpcode in 0 to 255");
     s.EffAddr = in.I32();
-    in.Require(s.EffAddr >= 0 && s.EffAddr <= 0x10000);
+    in.Require(s.EffAddr >= 0 && s.EffAddr <= 0x10000, "EffAddr in 0 to $10000");
     s.BranchOffset = in.I16();
-    in.Require(s.BranchOffset >= -128 && s.BranchOffset <= 127);
+    in.Require(s.BranchOffset >= -128 && s.BranchOffset <= 127, "BranchOffset in -128 to 127");
     return in.Done();
 }
 
@@ -218,19 +238,18 @@ void EncodePpu(const MachineState& s, std::vector<uint8_t>& raw, uint8_t heldBut
     Put32(raw, s.PadShift);
 }
 
-bool DecodePpu(const std::vector<uint8_t>& raw, MachineState& s) {
-    Reader in(raw);
+bool DecodePpu(Reader& in, MachineState& s) {
     s.Ctrl1 = in.U8();
     s.Ctrl2 = in.U8();
     s.Status = in.U8();
     s.SprAddr = in.I16();
-    in.Require(Byte(s.SprAddr));
+    in.Require(Byte(s.SprAddr), "SPR_Addr in 0 to 255");
     s.VramAddr = in.I32(); // any value: the data port folds what it is given
     s.VramReadSkip = in.I16();
-    in.Require(Boolean(s.VramReadSkip));
+    in.Require(Boolean(s.VramReadSkip), "VRAM_ReadSkip set or clear");
     s.PadButtons = in.U8();
     s.PadShift = in.I32();
-    in.Require(s.PadShift >= 0 && s.PadShift <= 512);
+    in.Require(s.PadShift >= 0 && s.PadShift <= 512, "Pad_Shift in 0 to 512");
     return in.Done();
 }
 
@@ -241,10 +260,9 @@ void EncodeTiles(const TileCacheSource& t, std::vector<uint8_t>& raw) {
     raw.insert(raw.end(), std::begin(t.Palette), std::end(t.Palette));
 }
 
-bool DecodeTiles(const std::vector<uint8_t>& raw, TileCacheSource& t) {
-    Reader in(raw);
+bool DecodeTiles(Reader& in, TileCacheSource& t) {
     const uint8_t drawn = in.U8();
-    in.Require(drawn <= 1);
+    in.Require(drawn <= 1, "drawn 0 or 1");
     t.Drawn = drawn == 1;
     in.Bytes(t.Patterns, sizeof t.Patterns);
     in.Bytes(t.Palette, sizeof t.Palette);
@@ -265,14 +283,13 @@ void EncodeDraw(const MachineState& s, std::vector<uint8_t>& raw) {
     Put16(raw, s.RedrawAll);
 }
 
-bool DecodeDraw(const std::vector<uint8_t>& raw, MachineState& s) {
-    Reader in(raw);
+bool DecodeDraw(Reader& in, MachineState& s) {
     in.Bytes(s.NameCache, sizeof s.NameCache);
     in.Bytes(s.CellRedrawn, sizeof s.CellRedrawn);
     for (uint8_t c : s.CellRedrawn)
-        in.Require(c <= 1);
+        in.Require(c <= 1, "each CellRedrawn 0 or 1");
     s.SpritesDrawn = in.I16();
-    in.Require(Boolean(s.SpritesDrawn));
+    in.Require(Boolean(s.SpritesDrawn), "SpritesDrawn set or clear");
     for (int16_t& v : s.SpriteSaveX)
         v = in.I16();
     for (int16_t& v : s.SpriteSaveY)
@@ -280,13 +297,14 @@ bool DecodeDraw(const std::vector<uint8_t>& raw, MachineState& s) {
     // A saved piece lies where a sprite can be; 999 and above mean none.
     for (int i = 0; i < 64; ++i)
         in.Require(s.SpriteSaveX[i] >= 999 ||
-                   (Byte(s.SpriteSaveX[i]) && s.SpriteSaveY[i] >= 0 && s.SpriteSaveY[i] < 240));
+                   (Byte(s.SpriteSaveX[i]) && s.SpriteSaveY[i] >= 0 && s.SpriteSaveY[i] < 240),
+                   "each saved sprite piece on the picture or none");
     for (int16_t& v : s.DirtyGrid) {
         v = in.I16();
-        in.Require(Boolean(v));
+        in.Require(Boolean(v), "each DirtyGrid cell set or clear");
     }
     s.RedrawAll = in.I16();
-    in.Require(Boolean(s.RedrawAll));
+    in.Require(Boolean(s.RedrawAll), "RedrawAll set or clear");
     return in.Done();
 }
 
@@ -297,15 +315,15 @@ void EncodeLoop(const FramePosition& p, std::vector<uint8_t>& raw) {
     Put32(raw, p.DebugBudget);
 }
 
-bool DecodeLoop(const std::vector<uint8_t>& raw, FramePosition& p) {
-    Reader in(raw);
+bool DecodeLoop(Reader& in, FramePosition& p) {
     p.FrameCount = in.I16();
     p.CycleCarry = in.I16();
     p.DebugBudget = in.I32();
     // A band's overshoot is one instruction and a sprite DMA at most.
-    in.Require(p.FrameCount >= 0);
-    in.Require(p.CycleCarry >= -4096 && p.CycleCarry <= 4096);
-    in.Require(p.DebugBudget >= -65536 && p.DebugBudget <= 65536);
+    in.Require(p.FrameCount >= 0, "FrameCount not negative");
+    in.Require(p.CycleCarry >= -4096 && p.CycleCarry <= 4096, "CycleCarry in -4096 to 4096");
+    in.Require(p.DebugBudget >= -65536 && p.DebugBudget <= 65536,
+               "DebugBudget in -65536 to 65536");
     return in.Done();
 }
 
@@ -475,91 +493,172 @@ uint32_t State_MachineChecksum(const MachineState& s) {
     return static_cast<uint32_t>(crc);
 }
 
+namespace {
+
+// The most unpacked bytes a section of version 1 holds: its fields, or for a
+// screen its size and one run per pixel. A claim above it is refused before
+// anything is allocated for it.
+size_t MostUnpacked(const char* tag) {
+    if (tag == kTagCpu) return 4 * 2 + 4 + 7 * 2 + 2 + 2 + 4 + 2;
+    if (tag == kTagRam) return sizeof MachineState::Memory;
+    if (tag == kTagPpu) return 3 + 2 + 4 + 2 + 1 + 4;
+    if (tag == kTagVram) return sizeof MachineState::VideoMemory;
+    if (tag == kTagOam) return sizeof MachineState::SpriteMemory;
+    if (tag == kTagTiles) return 1 + sizeof TileCacheSource::Patterns + sizeof TileCacheSource::Palette;
+    if (tag == kTagDraw)
+        return sizeof MachineState::NameCache + sizeof MachineState::CellRedrawn + 2 +
+               sizeof MachineState::SpriteSaveX + sizeof MachineState::SpriteSaveY +
+               sizeof MachineState::DirtyGrid + 2;
+    if (tag == kTagLoop) return 2 + 2 + 4;
+    const int i = tag == kTagScreen0 ? 0 : tag == kTagScreen1 ? 1 : 2;
+    const Surface& like = *ScreenSurface(i);
+    return 4 + 8 * static_cast<size_t>(like.Width()) * static_cast<size_t>(like.Height());
+}
+
+std::string Hex32(uint32_t v) {
+    char text[12];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(v));
+    return text;
+}
+
+// A tag as it can be printed: its letters, anything else as '?'.
+std::string PrintedTag(const uint8_t* tag) {
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        text += tag[i] >= 0x21 && tag[i] <= 0x7E ? static_cast<char>(tag[i]) : tag[i] == ' ' ? ' ' : '?';
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+bool DecodeSection(const char* tag, const std::vector<uint8_t>& raw, MachineState& s,
+                   std::string& failed) {
+    Reader in(raw);
+    if (tag == kTagCpu) {
+        DecodeCpu(in, s);
+    } else if (tag == kTagRam) {
+        in.Bytes(s.Memory, sizeof s.Memory);
+    } else if (tag == kTagPpu) {
+        DecodePpu(in, s);
+    } else if (tag == kTagVram) {
+        in.Bytes(s.VideoMemory, sizeof s.VideoMemory);
+    } else if (tag == kTagOam) {
+        in.Bytes(s.SpriteMemory, sizeof s.SpriteMemory);
+    } else if (tag == kTagTiles) {
+        DecodeTiles(in, s.TileCache);
+    } else if (tag == kTagDraw) {
+        DecodeDraw(in, s);
+    } else if (tag == kTagScreen0) {
+        DecodeScreen(in, Pant[0], s.Screens[0]);
+    } else if (tag == kTagScreen1) {
+        DecodeScreen(in, Pant[1], s.Screens[1]);
+    } else if (tag == kTagSprite) {
+        DecodeScreen(in, Sprite, s.Screens[2]);
+    } else if (tag == kTagLoop) {
+        DecodeLoop(in, s.Position);
+    }
+    if (in.Done()) return true;
+    failed = in.Failed();
+    return false;
+}
+
+} // namespace
+
 StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum,
-                        MachineState& s) {
+                        MachineState& s, std::string* why) {
+    // Says which check failed; built only on a refusal.
+    auto refuse = [why](StateError error, const std::string& text) {
+        if (why) *why = text;
+        return error;
+    };
+    if (why) why->clear();
     // The header: a file that stops inside it is cut short if what there is
     // of the magic is right.
     const size_t magicPart = std::min(size, sizeof kMagic);
-    if (magicPart > 0 && std::memcmp(data, kMagic, magicPart) != 0) return StateError::NotAState;
-    if (size < kHeaderSize) return StateError::Truncated;
-    if (Get32(data + 28) != static_cast<uint32_t>(crc32(0L, data, 28))) return StateError::Corrupt;
+    if (magicPart > 0 && std::memcmp(data, kMagic, magicPart) != 0)
+        return refuse(StateError::NotAState, "header: not a state's magic");
+    if (size < kHeaderSize)
+        return refuse(StateError::Truncated, "header: the file ends inside it");
+    if (Get32(data + 28) != static_cast<uint32_t>(crc32(0L, data, 28)))
+        return refuse(StateError::Corrupt, "header: its checksum does not match its bytes");
     const uint32_t length = Get32(data + 12);
-    if (length < kHeaderSize + kTrailerSize || length > kMaxFileSize) return StateError::Corrupt;
-    if (size < length) return StateError::Truncated;
-    if (size > length) return StateError::Corrupt;
+    if (length < kHeaderSize + kTrailerSize || length > kMaxFileSize)
+        return refuse(StateError::Corrupt, "header: a file length of " + std::to_string(length) +
+                                               " bytes, outside what a state can be");
+    if (size < length)
+        return refuse(StateError::Truncated, "header: a file length of " + std::to_string(length) +
+                                                 " bytes, but the file has " + std::to_string(size));
+    if (size > length)
+        return refuse(StateError::Corrupt, "header: a file length of " + std::to_string(length) +
+                                               " bytes, but the file has " + std::to_string(size));
     const size_t body = size - kTrailerSize;
     if (Get32(data + body) != static_cast<uint32_t>(crc32(0L, data, static_cast<uInt>(body))))
-        return StateError::Corrupt;
+        return refuse(StateError::Corrupt, "the file's checksum does not match its bytes");
     const uint32_t version = Get32(data + 8);
-    if (version > kStateFormatVersion) return StateError::Newer;
-    if (version == 0) return StateError::Corrupt;
-    if (Get32(data + 16) != imageChecksum) return StateError::OtherCartridge;
+    if (version > kStateFormatVersion)
+        return refuse(StateError::Newer, "header: format version " + std::to_string(version));
+    if (version == 0) return refuse(StateError::Corrupt, "header: format version 0");
+    if (Get32(data + 16) != imageChecksum)
+        return refuse(StateError::OtherCartridge,
+                      "header: saved from the cartridge image of CRC-32 " + Hex32(Get32(data + 16)) +
+                          ", not " + Hex32(imageChecksum));
     if (Get32(data + 20) != static_cast<uint32_t>(kSectionCount) || Get32(data + 24) != 0)
-        return StateError::Corrupt;
+        return refuse(StateError::Corrupt, "header: a section count of " +
+                                               std::to_string(Get32(data + 20)) + " with " +
+                                               std::to_string(Get32(data + 24)));
 
     bool seen[kSectionCount] = {};
     std::vector<uint8_t> raw;
     size_t at = kHeaderSize;
     for (int n = 0; n < kSectionCount; ++n) {
-        if (body - at < kSectionHead) return StateError::Corrupt;
+        const std::string place = "section " + std::to_string(n + 1);
+        if (body - at < kSectionHead)
+            return refuse(StateError::Corrupt, place + ": the file ends inside its head");
         const uint8_t* head = data + at;
         const uint32_t stored = Get32(head + 4);
         const uint32_t unpacked = Get32(head + 8);
         const uint32_t packing = Get32(head + 12);
         at += kSectionHead;
-        if (stored > body - at || unpacked > kMaxFileSize) return StateError::Corrupt;
-        const uint8_t* bytes = data + at;
-        at += stored;
 
         int which = -1;
         for (int t = 0; t < kSectionCount; ++t)
             if (std::memcmp(head, kTags[t], 4) == 0) which = t;
-        if (which < 0 || seen[which]) return StateError::Corrupt;
+        if (which < 0)
+            return refuse(StateError::Corrupt, place + ": an unknown tag \"" + PrintedTag(head) + "\"");
+        const char* tag = kTags[which];
+        const std::string name = "section " + PrintedTag(head);
+        if (seen[which]) return refuse(StateError::Corrupt, name + ": a second time");
         seen[which] = true;
+        if (stored > body - at)
+            return refuse(StateError::Corrupt, name + ": " + std::to_string(stored) +
+                                                   " bytes stored, past the file's end");
+        if (unpacked > MostUnpacked(tag))
+            return refuse(StateError::Corrupt,
+                          name + ": " + std::to_string(unpacked) + " bytes unpacked, more than the " +
+                              std::to_string(MostUnpacked(tag)) + " it can hold");
+        const uint8_t* bytes = data + at;
+        at += stored;
 
         if (packing == kAsIs) {
-            if (stored != unpacked) return StateError::Corrupt;
+            if (stored != unpacked)
+                return refuse(StateError::Corrupt, name + ": stored as is, but its two lengths differ");
             raw.assign(bytes, bytes + stored);
         } else if (packing == kZlib) {
             raw.resize(unpacked);
             uLongf got = unpacked;
             if (uncompress(raw.data(), &got, bytes, stored) != Z_OK || got != unpacked)
-                return StateError::Corrupt;
+                return refuse(StateError::Corrupt, name + ": its packed bytes do not unpack to " +
+                                                       std::to_string(unpacked));
         } else {
-            return StateError::Corrupt;
+            return refuse(StateError::Corrupt, name + ": an unknown packing " + std::to_string(packing));
         }
 
-        const char* tag = kTags[which];
-        bool ok = false;
-        if (tag == kTagCpu) {
-            ok = DecodeCpu(raw, s);
-        } else if (tag == kTagRam) {
-            ok = raw.size() == sizeof s.Memory;
-            if (ok) std::memcpy(s.Memory, raw.data(), raw.size());
-        } else if (tag == kTagPpu) {
-            ok = DecodePpu(raw, s);
-        } else if (tag == kTagVram) {
-            ok = raw.size() == sizeof s.VideoMemory;
-            if (ok) std::memcpy(s.VideoMemory, raw.data(), raw.size());
-        } else if (tag == kTagOam) {
-            ok = raw.size() == sizeof s.SpriteMemory;
-            if (ok) std::memcpy(s.SpriteMemory, raw.data(), raw.size());
-        } else if (tag == kTagTiles) {
-            ok = DecodeTiles(raw, s.TileCache);
-        } else if (tag == kTagDraw) {
-            ok = DecodeDraw(raw, s);
-        } else if (tag == kTagScreen0) {
-            ok = DecodeScreen(raw, Pant[0], s.Screens[0]);
-        } else if (tag == kTagScreen1) {
-            ok = DecodeScreen(raw, Pant[1], s.Screens[1]);
-        } else if (tag == kTagSprite) {
-            ok = DecodeScreen(raw, Sprite, s.Screens[2]);
-        } else if (tag == kTagLoop) {
-            ok = DecodeLoop(raw, s.Position);
-        }
-        if (!ok) return StateError::Corrupt;
+        std::string failed;
+        if (!DecodeSection(tag, raw, s, failed)) return refuse(StateError::Corrupt, name + ": " + failed);
     }
-    if (at != body) return StateError::Corrupt;
+    if (at != body)
+        return refuse(StateError::Corrupt,
+                      std::to_string(body - at) + " bytes after the last section");
     return StateError::None;
 }
 

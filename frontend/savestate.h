@@ -95,9 +95,11 @@ enum class StateError {
     OtherCartridge,  // saved from another cartridge image
 };
 // Checks the whole file and unpacks it into `state`; None when it may be
-// applied. Nothing but `state` is written, also on failure.
+// applied. Nothing but `state` (and `why`) is written, also on failure.
+// On a refusal `why`, when given, names the part of the file and the check
+// that failed, e.g. "section CPU: PC in 0 to $FFFF", for logs.
 StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum,
-                        MachineState& state);
+                        MachineState& state, std::string* why = nullptr);
 // CRC-32 of the machine as the game sees it, over the unpacked bytes of the
 // processor, memory, picture-unit and joypad-port, video memory, sprite
 // memory, tile-cache and frame-loop sections as a state file holds them,

@@ -173,15 +173,21 @@ StateRead State_ReadFile(const std::string& path, MachineState& state, StateErro
                          std::string& error) {
     refusal = StateError::None;
     struct stat st {};
-    if (path.empty() || (stat(path.c_str(), &st) != 0 && errno == ENOENT)) return StateRead::Missing;
+    if (path.empty()) return StateRead::Missing;
+    const bool known = stat(path.c_str(), &st) == 0;
+    if (!known && errno == ENOENT) return StateRead::Missing;
     RawFile file;
+    errno = 0;
     if (!file.Open(path)) {
-        error = std::strerror(errno);
+        // A folder, a pipe or a device is refused with no error to name.
+        const bool regular = !(known && !S_ISREG(st.st_mode)) && errno != 0;
+        error = regular ? std::strerror(errno) : "not a regular file";
         return StateRead::Unreadable;
     }
     const int64_t length = file.Length();
     if (length > kMaxReadBytes) {
         refusal = StateError::Corrupt;
+        error = std::to_string(length) + " bytes, more than any state";
         return StateRead::Refused;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
@@ -189,7 +195,7 @@ StateRead State_ReadFile(const std::string& path, MachineState& state, StateErro
         error = "it changed or could not be read to its end";
         return StateRead::Unreadable;
     }
-    refusal = State_Decode(bytes.data(), bytes.size(), ROM_PlacedChecksum, state);
+    refusal = State_Decode(bytes.data(), bytes.size(), ROM_PlacedChecksum, state, &error);
     return refusal == StateError::None ? StateRead::Read : StateRead::Refused;
 }
 
@@ -221,6 +227,8 @@ void Menu_Emu_LoadState_Click() {
                kAppTitle, MsgIcon::Exclamation);
         return;
     case StateRead::Refused:
+        std::fprintf(stderr, "quillaro: %s was not loaded: %s (%s)\n", SlotWord(slot).c_str(),
+                     State_ErrorText(refusal), error.c_str());
         MsgBox(SlotWord(slot) + " was not loaded: " + State_ErrorText(refusal) +
                    ".\nThe game is left as it was.",
                kAppTitle, MsgIcon::Exclamation);

@@ -36,7 +36,9 @@ bool State_WriteFile(const std::string& path, const std::vector<uint8_t>& bytes,
 // that tests can make a write fail part-way.
 extern FileWriter State_FileWriter;
 // Reads and checks a state file for the cartridge placed now; the machine is
-// not touched. `missing` tells a file that is not there.
+// not touched. Missing: no file there. Unreadable: `error` says why it could
+// not be read. Refused: `refusal` is the reason for the user, and `error`
+// the part of the file and the check that failed, for logs.
 enum class StateRead { Read, Missing, Unreadable, Refused };
 StateRead State_ReadFile(const std::string& path, MachineState& staged, StateError& refusal,
                          std::string& error);
