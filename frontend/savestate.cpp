@@ -35,9 +35,8 @@ constexpr char kTagScreen0[] = "SCR0";
 constexpr char kTagScreen1[] = "SCR1";
 constexpr char kTagSprite[] = "SPRS";
 constexpr char kTagLoop[] = "LOOP";
-constexpr const char* kTags[] = {kTagCpu,  kTagRam,     kTagPpu,     kTagVram,
-                                 kTagOam,  kTagTiles,   kTagDraw,    kTagScreen0,
-                                 kTagScreen1, kTagSprite, kTagLoop};
+constexpr const char* kTags[] = {kTagCpu,  kTagRam,     kTagPpu,     kTagVram,   kTagOam, kTagTiles,
+                                 kTagDraw, kTagScreen0, kTagScreen1, kTagSprite, kTagLoop};
 constexpr int kSectionCount = static_cast<int>(std::size(kTags));
 
 Surface* ScreenSurface(int i) {
@@ -297,7 +296,7 @@ bool DecodeDraw(Reader& in, MachineState& s) {
     // A saved piece lies where a sprite can be; 999 and above mean none.
     for (int i = 0; i < 64; ++i)
         in.Require(s.SpriteSaveX[i] >= 999 ||
-                   (Byte(s.SpriteSaveX[i]) && s.SpriteSaveY[i] >= 0 && s.SpriteSaveY[i] < 240),
+                       (Byte(s.SpriteSaveX[i]) && s.SpriteSaveY[i] >= 0 && s.SpriteSaveY[i] < 240),
                    "each saved sprite piece on the picture or none");
     for (int16_t& v : s.DirtyGrid) {
         v = in.I16();
@@ -322,8 +321,7 @@ bool DecodeLoop(Reader& in, FramePosition& p) {
     // A band's overshoot is one instruction and a sprite DMA at most.
     in.Require(p.FrameCount >= 0, "FrameCount not negative");
     in.Require(p.CycleCarry >= -4096 && p.CycleCarry <= 4096, "CycleCarry in -4096 to 4096");
-    in.Require(p.DebugBudget >= -65536 && p.DebugBudget <= 65536,
-               "DebugBudget in -65536 to 65536");
+    in.Require(p.DebugBudget >= -65536 && p.DebugBudget <= 65536, "DebugBudget in -65536 to 65536");
     return in.Done();
 }
 
@@ -369,8 +367,8 @@ void State_Capture(MachineState& s) {
 
     for (int i = 0; i < 3; ++i) {
         const Surface& screen = *ScreenSurface(i);
-        s.Screens[i].assign(screen.Pixels(),
-                            screen.Pixels() + static_cast<size_t>(screen.Width()) * screen.Height());
+        s.Screens[i].assign(screen.Pixels(), screen.Pixels() + static_cast<size_t>(screen.Width()) *
+                                                                   screen.Height());
     }
     s.Position = FrameLoop_Position();
 }
@@ -504,7 +502,8 @@ size_t MostUnpacked(const char* tag) {
     if (tag == kTagPpu) return 3 + 2 + 4 + 2 + 1 + 4;
     if (tag == kTagVram) return sizeof MachineState::VideoMemory;
     if (tag == kTagOam) return sizeof MachineState::SpriteMemory;
-    if (tag == kTagTiles) return 1 + sizeof TileCacheSource::Patterns + sizeof TileCacheSource::Palette;
+    if (tag == kTagTiles)
+        return 1 + sizeof TileCacheSource::Patterns + sizeof TileCacheSource::Palette;
     if (tag == kTagDraw)
         return sizeof MachineState::NameCache + sizeof MachineState::CellRedrawn + 2 +
                sizeof MachineState::SpriteSaveX + sizeof MachineState::SpriteSaveY +
@@ -525,7 +524,7 @@ std::string Hex32(uint32_t v) {
 std::string PrintedTag(const uint8_t* tag) {
     std::string text;
     for (int i = 0; i < 4; ++i)
-        text += tag[i] >= 0x21 && tag[i] <= 0x7E ? static_cast<char>(tag[i]) : tag[i] == ' ' ? ' ' : '?';
+        text += tag[i] >= 0x20 && tag[i] <= 0x7E ? static_cast<char>(tag[i]) : '?';
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     return text;
@@ -564,8 +563,8 @@ bool DecodeSection(const char* tag, const std::vector<uint8_t>& raw, MachineStat
 
 } // namespace
 
-StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum,
-                        MachineState& s, std::string* why) {
+StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum, MachineState& s,
+                        std::string* why) {
     // Says which check failed; built only on a refusal.
     auto refuse = [why](StateError error, const std::string& text) {
         if (why) *why = text;
@@ -577,8 +576,7 @@ StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum
     const size_t magicPart = std::min(size, sizeof kMagic);
     if (magicPart > 0 && std::memcmp(data, kMagic, magicPart) != 0)
         return refuse(StateError::NotAState, "header: not a state's magic");
-    if (size < kHeaderSize)
-        return refuse(StateError::Truncated, "header: the file ends inside it");
+    if (size < kHeaderSize) return refuse(StateError::Truncated, "header: the file ends inside it");
     if (Get32(data + 28) != static_cast<uint32_t>(crc32(0L, data, 28)))
         return refuse(StateError::Corrupt, "header: its checksum does not match its bytes");
     const uint32_t length = Get32(data + 12);
@@ -587,7 +585,8 @@ StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum
                                                " bytes, outside what a state can be");
     if (size < length)
         return refuse(StateError::Truncated, "header: a file length of " + std::to_string(length) +
-                                                 " bytes, but the file has " + std::to_string(size));
+                                                 " bytes, but the file has " +
+                                                 std::to_string(size));
     if (size > length)
         return refuse(StateError::Corrupt, "header: a file length of " + std::to_string(length) +
                                                " bytes, but the file has " + std::to_string(size));
@@ -600,8 +599,8 @@ StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum
     if (version == 0) return refuse(StateError::Corrupt, "header: format version 0");
     if (Get32(data + 16) != imageChecksum)
         return refuse(StateError::OtherCartridge,
-                      "header: saved from the cartridge image of CRC-32 " + Hex32(Get32(data + 16)) +
-                          ", not " + Hex32(imageChecksum));
+                      "header: saved from the cartridge image of CRC-32 " +
+                          Hex32(Get32(data + 16)) + ", not " + Hex32(imageChecksum));
     if (Get32(data + 20) != static_cast<uint32_t>(kSectionCount) || Get32(data + 24) != 0)
         return refuse(StateError::Corrupt, "header: a section count of " +
                                                std::to_string(Get32(data + 20)) + " with " +
@@ -624,7 +623,8 @@ StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum
         for (int t = 0; t < kSectionCount; ++t)
             if (std::memcmp(head, kTags[t], 4) == 0) which = t;
         if (which < 0)
-            return refuse(StateError::Corrupt, place + ": an unknown tag \"" + PrintedTag(head) + "\"");
+            return refuse(StateError::Corrupt,
+                          place + ": an unknown tag \"" + PrintedTag(head) + "\"");
         const char* tag = kTags[which];
         const std::string name = "section " + PrintedTag(head);
         if (seen[which]) return refuse(StateError::Corrupt, name + ": a second time");
@@ -633,15 +633,17 @@ StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum
             return refuse(StateError::Corrupt, name + ": " + std::to_string(stored) +
                                                    " bytes stored, past the file's end");
         if (unpacked > MostUnpacked(tag))
-            return refuse(StateError::Corrupt,
-                          name + ": " + std::to_string(unpacked) + " bytes unpacked, more than the " +
-                              std::to_string(MostUnpacked(tag)) + " it can hold");
+            return refuse(StateError::Corrupt, name + ": " + std::to_string(unpacked) +
+                                                   " bytes unpacked, more than the " +
+                                                   std::to_string(MostUnpacked(tag)) +
+                                                   " it can hold");
         const uint8_t* bytes = data + at;
         at += stored;
 
         if (packing == kAsIs) {
             if (stored != unpacked)
-                return refuse(StateError::Corrupt, name + ": stored as is, but its two lengths differ");
+                return refuse(StateError::Corrupt,
+                              name + ": stored as is, but its two lengths differ");
             raw.assign(bytes, bytes + stored);
         } else if (packing == kZlib) {
             raw.resize(unpacked);
@@ -650,11 +652,13 @@ StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum
                 return refuse(StateError::Corrupt, name + ": its packed bytes do not unpack to " +
                                                        std::to_string(unpacked));
         } else {
-            return refuse(StateError::Corrupt, name + ": an unknown packing " + std::to_string(packing));
+            return refuse(StateError::Corrupt,
+                          name + ": an unknown packing " + std::to_string(packing));
         }
 
         std::string failed;
-        if (!DecodeSection(tag, raw, s, failed)) return refuse(StateError::Corrupt, name + ": " + failed);
+        if (!DecodeSection(tag, raw, s, failed))
+            return refuse(StateError::Corrupt, name + ": " + failed);
     }
     if (at != body)
         return refuse(StateError::Corrupt,

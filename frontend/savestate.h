@@ -88,11 +88,11 @@ void State_Encode(const MachineState& state, uint32_t imageChecksum, std::vector
 
 enum class StateError {
     None,
-    Truncated,       // ends before its length or inside its header
-    Corrupt,         // a checksum, a section or a value that is not right
-    NotAState,       // no state file at all
-    Newer,           // a format version after this one
-    OtherCartridge,  // saved from another cartridge image
+    Truncated,      // ends before its length or inside its header
+    Corrupt,        // a checksum, a section or a value that is not right
+    NotAState,      // no state file at all
+    Newer,          // a format version after this one
+    OtherCartridge, // saved from another cartridge image
 };
 // Checks the whole file and unpacks it into `state`; None when it may be
 // applied. Nothing but `state` (and `why`) is written, also on failure.

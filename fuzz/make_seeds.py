@@ -5,6 +5,8 @@ writes; the fuzzers add their own findings only to a scratch folder."""
 from pathlib import Path
 
 here = Path(__file__).resolve().parent / "corpus"
+# The state fuzzer starts from the pinned state files, as written.
+pinned_states = Path(__file__).resolve().parent.parent / "tests" / "savestate" / "data"
 
 
 def header(prg, chr_, flags6=0, flags7=0, sig=b"NES\x1a"):
@@ -85,7 +87,10 @@ MACHINE = {
 }
 
 
-for name, table in (("ines", INES), ("ini", INI), ("machine", MACHINE)):
+STATE = {p.name: p.read_bytes() for p in sorted(pinned_states.glob("*.state"))}
+
+
+for name, table in (("ines", INES), ("ini", INI), ("machine", MACHINE), ("state", STATE)):
     folder = here / name
     folder.mkdir(parents=True, exist_ok=True)
     for file, data in table.items():

@@ -537,7 +537,9 @@ RunResult Run_Cartridge(const RunOptions& options) {
         case StateRead::Read: break;
         case StateRead::Missing: result.stateError = "no such file"; break;
         case StateRead::Unreadable: result.stateError = error; break;
-        case StateRead::Refused: result.stateError = State_ErrorText(refusal) + (" (" + error + ")"); break;
+        case StateRead::Refused:
+            result.stateError = State_ErrorText(refusal) + (" (" + error + ")");
+            break;
         }
         if (!result.stateError.empty()) return result;
     }

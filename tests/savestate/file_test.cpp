@@ -1,12 +1,16 @@
 // A state file that is cut short, damaged, from another cartridge or from a
 // newer version is refused with a box that says which, and the machine is
 // left exactly as it was. The pinned files of format version 1 load.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <iterator>
 #include <random>
 #include <string>
@@ -187,6 +191,57 @@ TEST_F(StateFileTest, ValuesTheMachineCannotHoldAreRefused) {
         State_Encode(spoilt, ROM_PlacedChecksum, bytes);
         ExpectRefused(bytes, StateError::Corrupt, bad.what);
     }
+}
+
+// The box keeps its short reason; standard error names the section and the
+// check, for whoever looks into a file that was refused.
+TEST_F(StateFileTest, ADamagedFileIsLoggedWithItsSectionAndCheck) {
+    MachineState state;
+    ASSERT_EQ(Decode(*real), StateError::None);
+    State_Decode(real->data(), real->size(), ROM_PlacedChecksum, state);
+    state.PC = 0x10000;
+    std::vector<uint8_t> bytes;
+    State_Encode(state, ROM_PlacedChecksum, bytes);
+
+    ScratchFolder dir("stderr");
+    const std::string log = dir.Path() + "/stderr";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int to = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(to, 0);
+    dup2(to, 2);
+    close(to);
+    ExpectRefused(bytes, StateError::Corrupt, "a program counter past $FFFF");
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    const std::vector<uint8_t> text = ReadBytes(log);
+    EXPECT_EQ(std::string(text.begin(), text.end()),
+              "quillaro: State 4 was not loaded: the file is damaged (section CPU: the check "
+              "\"PC in 0 to $FFFF\" fails)\n");
+}
+
+// A pipe, a device or a folder where the slot's file should be is no file to
+// read, and the box says so rather than an error that never happened.
+TEST_F(StateFileTest, ASlotThatIsNoRegularFileSaysSo) {
+    const std::string slot = State_SlotPath(4);
+    fs::create_directories(fs::path(slot).parent_path());
+    ScratchFolder dir("not-regular");
+    const std::string pipe = dir.Path() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& target : {pipe, std::string("/dev/zero"), dir.Path()}) {
+        fs::remove(slot);
+        fs::create_symlink(target, slot);
+        const MachineSnapshot before = MachineSnapshot::Take();
+        Run_Backend().messages.clear();
+        Menu_Emu_LoadState_Click();
+        EXPECT_EQ(MachineSnapshot::Take().DifferenceFrom(before), "") << target;
+        ASSERT_EQ(Run_Backend().messages.size(), 1u) << target;
+        EXPECT_EQ(Run_Backend().messages[0].text,
+                  "State 4 could not be read: not a regular file.\nThe game is left as it was.")
+            << target;
+    }
+    fs::remove(slot);
 }
 
 TEST_F(StateFileTest, AnotherCartridgesStateIsRefused) {

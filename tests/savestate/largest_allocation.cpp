@@ -13,8 +13,12 @@ LargestAllocation::LargestAllocation() {
     largest = 0;
     tracking = true;
 }
-LargestAllocation::~LargestAllocation() { tracking = false; }
-size_t LargestAllocation::Bytes() const { return largest.load(); }
+LargestAllocation::~LargestAllocation() {
+    tracking = false;
+}
+size_t LargestAllocation::Bytes() const {
+    return largest.load();
+}
 
 // The replaceable forms that the others (arrays, no-throw) forward to.
 void* operator new(size_t n) {
@@ -26,5 +30,9 @@ void* operator new(size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}

@@ -81,13 +81,15 @@ inline bool Split(const uint8_t* data, size_t size, Parts& parts, size_t most = 
 }
 
 // Sets the header's file length to the file's size and both checksums to
-// what the bytes give. Files under a header and a trailer are left alone.
+// what the bytes give; a file of a header alone gets its header's checksum.
 inline void MendChecksums(std::vector<uint8_t>& file) {
-    if (file.size() < kHeaderSize + kTrailerSize) return;
+    if (file.size() < kHeaderSize) return;
     Set32(file.data() + 12, static_cast<uint32_t>(file.size()));
     Set32(file.data() + 28, static_cast<uint32_t>(crc32(0L, file.data(), 28)));
+    if (file.size() < kHeaderSize + kTrailerSize) return;
     const size_t body = file.size() - kTrailerSize;
-    Set32(file.data() + body, static_cast<uint32_t>(crc32(0L, file.data(), static_cast<uInt>(body))));
+    Set32(file.data() + body,
+          static_cast<uint32_t>(crc32(0L, file.data(), static_cast<uInt>(body))));
 }
 
 // The file of these parts, every length and checksum right. `heads`, when
@@ -110,7 +112,8 @@ inline std::vector<uint8_t> Join(const Parts& parts, std::vector<size_t>* heads 
         if (s.packing == 1) {
             uLongf packed = compressBound(static_cast<uLong>(s.bytes.size()));
             stored.resize(packed);
-            compress2(stored.data(), &packed, s.bytes.data(), static_cast<uLong>(s.bytes.size()), 1);
+            compress2(stored.data(), &packed, s.bytes.data(), static_cast<uLong>(s.bytes.size()),
+                      1);
             stored.resize(packed);
         } else {
             stored = s.bytes;

@@ -61,7 +61,9 @@ struct Spoilt {
     StateError error;
     const char* why; // a part of the refusal's text
 };
-void PrintTo(const Spoilt& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const Spoilt& c, std::ostream* os) {
+    *os << c.what;
+}
 
 std::vector<uint8_t> JoinWith(ss::Parts parts, void (*change)(ss::Parts&)) {
     change(parts);
@@ -250,9 +252,9 @@ class StateRefusalText : public ::testing::Test {
   protected:
     ScratchFolder dir{"refusal"};
     std::string Run(const std::string& state) {
-        const ProcessResult run = RunProcess(ShellQuoted(QUILLARO_RUN) + " --frames 5 --load-state " +
-                                             ShellQuoted(state) + " " +
-                                             ShellQuoted(std::string(QUILLARO_ROM_DIR) + "/demo.nes"));
+        const ProcessResult run = RunProcess(
+            ShellQuoted(QUILLARO_RUN) + " --frames 5 --load-state " + ShellQuoted(state) + " " +
+            ShellQuoted(std::string(QUILLARO_ROM_DIR) + "/demo.nes"));
         EXPECT_EQ(run.status, 2) << run.output;
         return run.output;
     }
@@ -264,7 +266,8 @@ TEST_F(StateRefusalText, NotARegularFile) {
     const std::string zero = dir.Path() + "/zero.state";
     std::filesystem::create_symlink("/dev/zero", zero);
     for (const std::string& path : {pipe, zero, dir.Path()}) {
-        EXPECT_EQ(Run(path), "quillaro-run: " + path + ": the state was not loaded: not a regular file\n");
+        EXPECT_EQ(Run(path),
+                  "quillaro-run: " + path + ": the state was not loaded: not a regular file\n");
         MachineState state;
         StateError refusal = StateError::None;
         std::string error;
@@ -281,10 +284,12 @@ TEST_F(StateRefusalText, DamageNamesTheSectionAndTheCheck) {
     const std::vector<uint8_t> file = ss::Join(parts);
     const std::string path = dir.Path() + "/damaged.state";
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    EXPECT_EQ(Run(path), "quillaro-run: " + path +
-                             ": the state was not loaded: the file is damaged (section CPU: the check "
-                             "\"PC in 0 to $FFFF\" fails)\n");
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+    EXPECT_EQ(Run(path),
+              "quillaro-run: " + path +
+                  ": the state was not loaded: the file is damaged (section CPU: the check "
+                  "\"PC in 0 to $FFFF\" fails)\n");
 }
 
 } // namespace
