@@ -177,6 +177,32 @@ bool RunBetweenFramesHook(TimePoint point) {
     return startedDuringRun;
 }
 
+// The machine's part of a band's end, shared by the loop and the quiet
+// frames of FrameLoop_RunQuietFrame.
+void VBlankBegins() {
+    // Vertical blank begins; the sprite-0 flag is kept, bits 0 to 5 cleared.
+    PPU_Status = static_cast<uint8_t>((PPU_Status & kStatusSprite0) | kStatusVBlank);
+    if (PPU_Ctrl1 & kCtrl1Nmi) CPU_NMI();
+}
+
+// Scan line 8: vertical blank ends and, on a shown frame, the picture is
+// drawn. True when it was.
+bool FrameEnds(int16_t& frameCount) {
+    PPU_Status = static_cast<uint8_t>(PPU_Status & ~kStatusVBlank);
+    frameCount = static_cast<int16_t>(frameCount + 1);
+    // FrameSkip 0, 1 or below shows every frame.
+    if (frameCount < FrameSkip) return false;
+    frameCount = 0;
+    Render_Background();
+    Render_Sprites();
+    Emu_FrameCopy();
+    return true;
+}
+
+void BandEnds(int16_t scanLine) {
+    if (scanLine == 248 && SPR_RAM[0] != 0) PPU_Status |= kStatusSprite0;
+}
+
 // Runs a record from its step until it ends or a nested start is pending.
 Outcome RunRecord(LoopRecord& r) {
     for (;;) {
@@ -224,22 +250,11 @@ Outcome RunRecord(LoopRecord& r) {
                 bandObserver(r.ScanLine);
                 betweenFrames = false;
             }
-            if (r.ScanLine == 232) {
-                // Vertical blank begins; the sprite-0 flag is kept, bits 0 to 5 cleared.
-                PPU_Status = static_cast<uint8_t>((PPU_Status & kStatusSprite0) | kStatusVBlank);
-                if (PPU_Ctrl1 & kCtrl1Nmi) CPU_NMI();
-            }
+            if (r.ScanLine == 232) VBlankBegins();
             r.At = r.ScanLine == 0 ? Step::BetweenFrames : Step::BandTail;
             if (r.ScanLine == 8) {
                 ++FrameLoop_FramesEnded;
-                PPU_Status = static_cast<uint8_t>(PPU_Status & ~kStatusVBlank);
-                r.FrameCount = static_cast<int16_t>(r.FrameCount + 1);
-                // FrameSkip 0, 1 or below shows every frame.
-                if (r.FrameCount >= FrameSkip) {
-                    r.FrameCount = 0;
-                    Render_Background();
-                    Render_Sprites();
-                    Emu_FrameCopy();
+                if (FrameEnds(r.FrameCount)) {
                     if (DebugCommand == kDebugRun) Debug_RunFormRefresh(r.Debug);
                     PumpEvents();
                     if (startedDuringRun) return Outcome::Interrupted;
@@ -261,7 +276,7 @@ Outcome RunRecord(LoopRecord& r) {
             break;
 
         case Step::BandTail:
-            if (r.ScanLine == 248 && SPR_RAM[0] != 0) PPU_Status |= kStatusSprite0;
+            BandEnds(r.ScanLine);
             // StopRequest is read only here, at the end of a band.
             if (!StopRequest) ShowStatusIcon(Emu.imgplay);
             if (StopRequest) {
@@ -427,4 +442,18 @@ void FrameLoop_SetPosition(const FramePosition& position) {
     runningRecord->FrameCount = position.FrameCount;
     runningRecord->CycleCarry = position.CycleCarry;
     runningRecord->Debug.DebugBudget = position.DebugBudget;
+}
+
+void FrameLoop_RunQuietFrame(FramePosition& position) {
+    int16_t scanLine = 0;
+    int16_t carry = position.CycleCarry;
+    do {
+        carry = CPU_Run(static_cast<int16_t>(carry + CyclesPerLine * 8));
+        scanLine = static_cast<int16_t>(scanLine + 8);
+        if (scanLine == 256) scanLine = 0;
+        if (scanLine == 232) VBlankBegins();
+        if (scanLine == 8) FrameEnds(position.FrameCount);
+        BandEnds(scanLine);
+    } while (scanLine != 0);
+    position.CycleCarry = carry;
 }

@@ -64,3 +64,10 @@ bool FrameLoop_BetweenFrames();
 FramePosition FrameLoop_Position();
 // Sets the running loop's position; only between frames, ignored elsewhere.
 void FrameLoop_SetPosition(const FramePosition& position);
+
+// One frame of the machine from a point between frames to the next, as the
+// loop runs it but with nothing else: no window events, observers, hooks,
+// real speed or debugger, and FrameLoop_FramesEnded is not counted. For
+// rewind, which runs frames again to show them. The caller keeps window
+// events from running meanwhile (the tile-cache rebuild pumps them).
+void FrameLoop_RunQuietFrame(FramePosition& position);

@@ -18,6 +18,7 @@ int16_t VRAM_ReadSkip = 0;
 uint8_t Pad_Buttons = 0;
 int32_t Pad_Shift = 0;
 const uint8_t* Pad_Port = &Pad_Buttons;
+uint8_t (*Pad_ReadHook)(uint8_t) = nullptr;
 
 int16_t PPU_Memory[kPPUMemorySize] = {};
 int16_t SPR_RAM[256] = {};
@@ -152,7 +153,8 @@ void SpriteDMA(int page) {
 // eight reads the selector has left the low byte and stays at 512.
 int ReadJoypad() {
     const int32_t s = Pad_Shift;
-    const int r = ((s & 0xFF) & *Pad_Port) ? 65 : 64;
+    const uint8_t buttons = Pad_ReadHook ? Pad_ReadHook(*Pad_Port) : *Pad_Port;
+    const int r = ((s & 0xFF) & buttons) ? 65 : 64;
     Pad_Shift = (s >= 256) ? 512 : (s <= 0 ? 0 : s * 2);
     return r;
 }

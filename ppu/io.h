@@ -42,6 +42,9 @@ extern int32_t Pad_Shift;      // one-hot button selector of the next $4016 read
 // or plays, the buttons it latched at the start of the frame, so that the
 // game sees a key change only between frames.
 extern const uint8_t* Pad_Port;
+// Given the buttons of each $4016 read, returns those the read sees; rewind
+// keeps them, and gives them back when it runs frames again. nullptr: none.
+extern uint8_t (*Pad_ReadHook)(uint8_t buttons);
 
 inline constexpr int kPPUMemorySize = 0x4000;
 extern int16_t PPU_Memory[kPPUMemorySize];

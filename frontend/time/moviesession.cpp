@@ -1,5 +1,6 @@
 #include "frontend/time/moviesession.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "frontend/savestate.h"
 #include "frontend/state.h"
 #include "frontend/statecommands.h"
+#include "frontend/time/timekeeper.h"
 #include "platform/system.h"
 #include "ppu/io.h"
 
@@ -42,29 +44,18 @@ struct Session {
 };
 Session movieSession;
 
-void TimeHook(TimePoint point);
-bool LoadGate(const MachineState& state);
-void Saved(const MachineState& state);
-void Loaded(const MachineState& state);
-
 void Attach() {
-    FrameLoop_SetTimeHook(TimeHook);
-    State_LoadGate = LoadGate;
-    State_SavedHook = Saved;
-    State_LoadedHook = Loaded;
+    Time_UpdateHooks();
 }
 
 void Detach() {
     Session& s = movieSession;
-    FrameLoop_SetTimeHook(nullptr);
-    State_LoadGate = nullptr;
-    State_SavedHook = nullptr;
-    State_LoadedHook = nullptr;
     Pad_Port = &Pad_Buttons;
     s.mode = MovieMode::Off;
     s.startPending = false;
     s.start.reset();
     s.saved.clear();
+    Time_UpdateHooks();
 }
 
 // The machine now, as a frame's end holds it: with the running loop's
@@ -173,7 +164,9 @@ void FrameEnded() {
     Latch();
 }
 
-void TimeHook(TimePoint point) {
+} // namespace
+
+void MovieSession_TimePoint(TimePoint point) {
     Session& s = movieSession;
     if (s.mode == MovieMode::Off) return;
     if (s.startPending) {
@@ -203,6 +196,8 @@ void TimeHook(TimePoint point) {
     }
 }
 
+namespace {
+
 uint32_t Checksum(const MachineState& state) {
     return State_MachineChecksum(state);
 }
@@ -214,7 +209,9 @@ const SavedPoint* FindSaved(const MachineState& state) {
     return nullptr;
 }
 
-bool LoadGate(const MachineState& state) {
+} // namespace
+
+bool MovieSession_LoadGate(const MachineState& state) {
     Session& s = movieSession;
     if (s.mode == MovieMode::Playing) {
         MsgBox("A state cannot be loaded while a movie plays.\nStop the movie first; the game is "
@@ -231,7 +228,7 @@ bool LoadGate(const MachineState& state) {
     return true;
 }
 
-void Saved(const MachineState& state) {
+void MovieSession_Saved(const MachineState& state) {
     Session& s = movieSession;
     if (s.mode != MovieMode::Recording || s.startPending) return;
     // Saved on a stopped machine, the state has no carries of its own; the
@@ -255,7 +252,7 @@ void Saved(const MachineState& state) {
     s.saved.push_back(std::move(p));
 }
 
-void Loaded(const MachineState& state) {
+void MovieSession_Loaded(const MachineState& state) {
     Session& s = movieSession;
     if (s.mode != MovieMode::Recording || s.startPending) return;
     const SavedPoint* p = FindSaved(state);
@@ -270,6 +267,20 @@ void Loaded(const MachineState& state) {
     if (FrameLoop_BetweenFrames()) FrameLoop_SetPosition(p->position);
     Latch();
 }
+
+void MovieSession_Rewound(int64_t frames) {
+    Session& s = movieSession;
+    if (s.mode != MovieMode::Recording || s.startPending || frames <= 0) return;
+    s.frame = std::max<int64_t>(0, s.frame - frames);
+    s.movie.input.resize(static_cast<size_t>(s.frame));
+    while (!s.movie.checkpoints.empty() && s.movie.checkpoints.back().frame > s.frame)
+        s.movie.checkpoints.pop_back();
+    ++s.movie.rerecords;
+    KeepFrameEnd();
+    Latch();
+}
+
+namespace {
 
 void Prepare(MovieMode mode) {
     Session& s = movieSession;

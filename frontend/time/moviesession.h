@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/frameloop.h"
 #include "frontend/time/movie.h"
 
 struct MachineState;
@@ -56,3 +57,13 @@ int64_t MovieSession_DesyncFrame();
 // Runs when the session ends by itself (not by Stop), at the point between
 // frames where it ended; a recording so ended is in MovieSession_Recorded.
 extern void (*MovieSession_Ended)(MovieEnd why);
+
+// For the time keeper (frontend/time/timekeeper.h), which runs them from the
+// frame loop's and the state commands' hooks while a movie records or plays.
+void MovieSession_TimePoint(TimePoint point);
+bool MovieSession_LoadGate(const MachineState& state);
+void MovieSession_Saved(const MachineState& state);
+void MovieSession_Loaded(const MachineState& state);
+// Rewind went back `frames` frames while recording: the recording goes back
+// with it (a rerecord), and goes on from the machine as it is now.
+void MovieSession_Rewound(int64_t frames);
