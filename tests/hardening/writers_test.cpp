@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -215,7 +217,7 @@ const std::vector<Row>& Rows() {
         {"AnotherUsers444",
          [](const std::string& t, std::string& skip) {
              MakeFile(t, 0444);
-             if (chown(t.c_str(), kOtherUser, kOtherGroup) != 0)
+             if (geteuid() != 0 || chown(t.c_str(), kOtherUser, kOtherGroup) != 0)
                  skip = "only root can give a file to another user";
              return t;
          },
@@ -445,5 +447,130 @@ TEST_P(WritersTest, HostileTarget) {
 INSTANTIATE_TEST_SUITE_P(Table, WritersTest,
                          ::testing::Combine(::testing::Range(0, 5), ::testing::Range(0, 11)),
                          RowName);
+
+} // namespace
+
+// ---- File names made from a cartridge's name ----------------------------------
+
+namespace {
+
+// The cartridge's part of a screenshot's and a state's file name.
+std::string ShotPart(const std::string& cartridge) {
+    const std::string name = Screenshot_FileName(cartridge, kShotTime);
+    return name.substr(0, name.size() - std::string("-20261225-153012.png").size());
+}
+std::string StatePart() {
+    const std::string name = fs::path(State_SlotPath(1)).filename().string();
+    return name.substr(0, name.size() - std::string("-01234567-1.state").size());
+}
+
+class CartridgeNames : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetBackend(&Run_Backend());
+        Run_Backend().messages.clear();
+        StateSlot = 1;
+    }
+    void TearDown() override {
+        ROM_LoadedName.clear();
+        SetBackend(nullptr);
+    }
+    ScratchFolder scratch{"names"};
+    ScopedEnv data{"XDG_DATA_HOME", scratch.Path()};
+};
+
+// One cartridge, one name: a screenshot and a state of it are named alike,
+// whatever the name holds.
+TEST_F(CartridgeNames, ScreenshotsAndStatesShareTheCartridgesPart) {
+    const std::string names[] = {
+        "MY GAME (V1).NES",
+        "DEMO.NES",
+        "A.B.NES",
+        "DEMO.BIN",
+        "A\tB\x7F.NES",
+        ".HIDDEN.NES",
+        "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.NES",
+        std::string(300, 'L') + ".NES",
+        std::string(199, 'a') + "\xC3\xA9" + "zz.NES",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ROM_LoadedName = name;
+        EXPECT_EQ(StatePart(), ShotPart(name));
+        EXPECT_LE(StatePart().size(), 200u);
+    }
+    ROM_LoadedName = "MY GAME (V1).NES";
+    EXPECT_EQ(StatePart(), "MY GAME (V1)");
+}
+
+// A cartridge whose file name is as long as a file name may be still saves
+// and loads its states: the slot's name is cut as a screenshot's is.
+TEST_F(CartridgeNames, ALongCartridgeNameSavesAndLoadsItsState) {
+    const std::string rom = scratch.Path() + "/" + std::string(250, 'n') + ".nes";
+    fs::copy_file(kRom, rom);
+    RunOptions options;
+    options.cartridge = rom;
+    options.frames = 2;
+    ASSERT_TRUE(Run_Cartridge(options).loaded);
+    Run_Backend().messages.clear();
+    Menu_Emu_SaveState_Click();
+    ASSERT_TRUE(Run_Backend().messages.empty()) << Run_Backend().messages.back().text;
+    EXPECT_TRUE(fs::is_regular_file(State_SlotPath(1)));
+    EXPECT_LE(fs::path(State_SlotPath(1)).filename().string().size(), 255u - 15u)
+        << "no room left for the writer's temporary name";
+    Menu_Emu_LoadState_Click();
+    EXPECT_TRUE(Run_Backend().messages.empty()) << Run_Backend().messages.back().text;
+}
+
+// States saved under the name earlier versions gave a slot still load; once
+// the slot is saved under its own name, that one is what loads.
+TEST_F(CartridgeNames, AStateUnderTheEarlierNameStillLoads) {
+    const std::string rom = scratch.Path() + "/My Game (v1).nes";
+    fs::copy_file(kRom, rom);
+    RunOptions options;
+    options.cartridge = rom;
+    options.frames = 2;
+    ASSERT_TRUE(Run_Cartridge(options).loaded);
+    Run_Backend().messages.clear();
+    Menu_Emu_SaveState_Click();
+    ASSERT_TRUE(Run_Backend().messages.empty());
+    const std::string now = State_SlotPath(1);
+    const fs::path folder = fs::path(now).parent_path();
+    const std::string crc = now.substr(now.size() - std::string("01234567-1.state").size());
+    const fs::path earlier = folder / ("MY_GAME__V1_-" + crc);
+    fs::rename(now, earlier);
+    ASSERT_NE(earlier.string(), now);
+
+    EXPECT_EQ(State_SlotPathToLoad(1), earlier.string());
+    Menu_Emu_LoadState_Click();
+    EXPECT_TRUE(Run_Backend().messages.empty()) << Run_Backend().messages.back().text;
+
+    // Saved again: the new name, which is the one a load reads from then on.
+    Menu_Emu_SaveState_Click();
+    EXPECT_TRUE(fs::is_regular_file(now));
+    EXPECT_EQ(State_SlotPathToLoad(1), now);
+    std::ofstream(earlier, std::ios::trunc) << "damaged";
+    Menu_Emu_LoadState_Click();
+    EXPECT_TRUE(Run_Backend().messages.empty()) << Run_Backend().messages.back().text;
+}
+
+} // namespace
+
+namespace {
+
+// A target whose name is as long as a file name may be: the temporary name
+// beside it is cut to fit, and a killed writer's leftover of it is still
+// known as one.
+TEST(WriterNames, ATargetAsLongAsANameMayBe) {
+    ScratchFolder scratch("long-target");
+    const std::string name(255, 't');
+    const std::string target = scratch.Path() + "/" + name;
+    const std::string leftover = scratch.Path() + "/" + name.substr(0, 240) + ".partial-Old123";
+    std::ofstream(leftover) << "killed";
+    ASSERT_TRUE(fs::exists(leftover));
+    ASSERT_TRUE(File_Write(target, "new", 3)) << std::strerror(errno);
+    EXPECT_EQ(FileText(target), "new");
+    EXPECT_EQ(FolderNames(scratch.Path()), std::vector<std::string>{name});
+}
 
 } // namespace
