@@ -34,6 +34,11 @@ struct AcercaDeWindow : Window {
 extern TeclasWindow Teclas;
 extern AcercaDeWindow AcercaDe;
 
+// The joypad lines as the keys are now: the designed text while a line's
+// keys are the designed ones ("Z = Button A", "Arrows = D-Pad"), else the
+// keys that really play ("Q = Button A", "↑W ↓S ←A →D = D-Pad"). The
+// Help -> Keys command runs it before it shows the window.
+void Teclas_ShowKeys();
 void Teclas_Boton_Aceptar_Click();
 void AcercaDe_Boton_Cerrar_Click();
 // Escape and Return both press the window's one button.

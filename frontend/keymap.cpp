@@ -192,6 +192,13 @@ int16_t KeyFromName(const std::string& name) {
 }
 
 std::string KeyMap_Refusal(int16_t code, int16_t shift, int bit) {
+    // Pressed alone, a modifier comes with its own bit set (or not, as the
+    // system has it): what it is matters, not the state.
+    if (code == kKeyShift || code == kKeyCtrl || code == kKeyAlt) {
+        const char* name = code == kKeyShift ? "Shift" : code == kKeyCtrl ? "Ctrl" : "Alt";
+        return std::string(name) +
+               " plays no button: while Shift, Ctrl or Alt is held, no key plays one.";
+    }
     if (shift != 0) {
         if (shift == 2 && code == 'L') return "Ctrl+L is the program's own: it opens the ROM browser.";
         if (shift == 4 && code == 115) return "Alt+F4 is the program's own: it quits.";

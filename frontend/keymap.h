@@ -28,6 +28,13 @@ const char* JoypadButtonName(int bit);
 extern int16_t KeyMap[kJoypadButtons];
 inline constexpr int16_t kKeyTab = 9;
 inline constexpr int16_t kKeyEscape = 27;
+// Shift, Ctrl and Alt pressed alone, as the system numbers them. They name
+// no key and play no button: held, they keep every other key from playing
+// one (the main window's KeyDown ignores a key pressed with a modifier), so
+// a button on Ctrl could not be held while the pad moves.
+inline constexpr int16_t kKeyShift = 16;
+inline constexpr int16_t kKeyCtrl = 17;
+inline constexpr int16_t kKeyAlt = 18;
 
 // The key's name as the window and the settings file show it ("Z", "Left",
 // "F5", "Num 1", "'"), or "" for a code that names no key.

@@ -269,6 +269,7 @@ void menu_help_disabled_Click() {
 }
 
 void Menu_Help_Keys_Click() {
+    Teclas_ShowKeys();
     CurrentBackend().ShowModal(Teclas);
 }
 

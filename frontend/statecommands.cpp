@@ -48,9 +48,14 @@ void SaveNow(int slot) {
     std::vector<uint8_t> bytes;
     State_Encode(state, ROM_PlacedChecksum, bytes);
     std::string error;
-    if (!State_MakeFolder(error) || !State_WriteFile(State_SlotPath(slot), bytes, error)) {
-        MsgBox(SlotWord(slot) + " could not be saved: " + error +
-                   ".\nAn earlier state in this slot is kept as it was.",
+    const std::string path = State_SlotPath(slot);
+    // The writer never harms the file it would replace: say so when there is one.
+    struct stat earlier {};
+    const bool kept = !path.empty() && stat(path.c_str(), &earlier) == 0 &&
+                      S_ISREG(earlier.st_mode);
+    if (!State_MakeFolder(error) || !State_WriteFile(path, bytes, error)) {
+        MsgBox(SlotWord(slot) + " could not be saved: " + error + "." +
+                   (kept ? "\nAn earlier state in this slot is kept as it was." : ""),
                kAppTitle, MsgIcon::Exclamation);
         return;
     }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 
 #include "qt/bindings.h"
 #include "qt/dialog_views.h"
@@ -48,6 +49,35 @@ QLabel* TextLabel(QWidget* parent, Label& model, const QRect& place, const QFont
         label->setWordWrap(true);
     }
     return label;
+}
+
+// The key-help window's left column ends where the right one begins, and
+// its lines are 32 pixels apart.
+constexpr int kLeftColumnWidth = 208 - 8 - 4;
+constexpr int kLinePitch = 32;
+
+// One line sized to its text, in a smaller type when it is too wide; when
+// even that is, two lines of the column's width.
+void FitLeftColumn(QLabel* label, QFont font) {
+    label->setWordWrap(false);
+    label->setFont(font);
+    label->adjustSize();
+    while (label->width() > kLeftColumnWidth && font.pointSizeF() > 9) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        label->setFont(font);
+        label->adjustSize();
+    }
+    if (label->width() <= kLeftColumnWidth) return;
+    label->setWordWrap(true);
+    for (;;) {
+        const int height = label->heightForWidth(kLeftColumnWidth);
+        if (height <= kLinePitch || font.pointSizeF() <= 6) {
+            label->resize(kLeftColumnWidth, height);
+            return;
+        }
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        label->setFont(font);
+    }
 }
 
 // The About banner: a joypad and the program's name on a night-blue band.
@@ -113,11 +143,20 @@ class TeclasView : public FixedDialog {
         const QFont heading = SerifFont(21.75), keys = SansFont(12, true);
         TextLabel(this, m.Label5, {24, 16, 113, 33}, heading, blue, "Label5");
         TextLabel(this, m.Label6, {240, 16, 177, 33}, heading, blue, "Label6");
-        // Label1(i): the group's index order is not the screen's.
+        // Label1(i): the group's index order is not the screen's. Sized to
+        // its text again whenever the keys change it, and kept left of the
+        // emulator's column: a long key name takes a smaller type instead.
         const int rows[5] = {96, 128, 192, 160, 64};
-        for (int i = 0; i < 5; ++i)
-            TextLabel(this, m.Label1[i], {8, rows[i], 0, 0}, keys, red,
-                      QStringLiteral("Label1_%1").arg(i));
+        for (int i = 0; i < 5; ++i) {
+            QLabel* label = TextLabel(this, m.Label1[i], {8, rows[i], 0, 0}, keys, red,
+                                      QStringLiteral("Label1_%1").arg(i));
+            FitLeftColumn(label, keys);
+            QPointer<QLabel> guard(label);
+            m.Label1[i].OnChange = [mirror = m.Label1[i].OnChange, guard, keys](Control& c) {
+                mirror(c);
+                if (guard) FitLeftColumn(guard, keys);
+            };
+        }
         TextLabel(this, m.Label2, {216, 64, 257, 33}, keys, red, "Label2");
         TextLabel(this, m.Label3, {216, 112, 273, 33}, keys, red, "Label3");
         TextLabel(this, m.Label4, {208, 168, 265, 25}, keys, red, "Label4");

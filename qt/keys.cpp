@@ -1,5 +1,7 @@
 #include "qt/keys.h"
 
+#include "frontend/keymap.h"
+
 namespace {
 
 // A character key without a code of its own: 256 plus its Latin-1 code.
@@ -55,6 +57,9 @@ int16_t KeyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Insert: return 45;
     case Qt::Key_Delete: return 46;
     case Qt::Key_Menu: return 93;
+    case Qt::Key_Shift: return kKeyShift;
+    case Qt::Key_Control: return kKeyCtrl;
+    case Qt::Key_Alt: return kKeyAlt;
     default: return 0;
     }
 }

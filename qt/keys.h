@@ -7,7 +7,9 @@
 #include <cstdint>
 
 // The code of frontend/keymap.h for a Qt key, or 0 for a key that has none
-// (modifiers, lock keys, media keys, characters beyond Latin-1). Qt numbers
+// (AltGr, Meta, lock keys, media keys, characters beyond Latin-1). Shift,
+// Ctrl and Alt have codes that name no key, so that Configure Keys can say
+// why they play no button. Qt numbers
 // printable keys by their characters, so the apostrophe (39) and the
 // parentheses, per cent and ampersand (40, 37, 38) are not passed through:
 // they would be the arrows' codes. With the keypad flag the digits and

@@ -4,6 +4,8 @@
 #include "frontend/keymap.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "frontend/helpwindows.h"
 #include "frontend/keyconfig.h"
@@ -12,7 +14,7 @@
 namespace {
 
 constexpr int16_t kF1 = 112, kF4 = 115, kF5 = 116, kF7 = 118, kF9 = 120, kF11 = 122, kF12 = 123;
-constexpr int16_t kNum1 = 97, kNumPlus = 107, kNumMinus = 109;
+constexpr int16_t kNum1 = 97, kNum9 = 105, kNumPlus = 107, kNumMinus = 109;
 constexpr int16_t Char(char c) {
     return static_cast<int16_t>(256 + c);
 }
@@ -109,6 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{kF4, 4, "Alt+F4 is the program's own: it quits."},
         Refusal{'Q', 1, "Press the key alone: a key held with Shift, Ctrl or Alt plays no button."},
         Refusal{'L', 6, "Press the key alone: a key held with Shift, Ctrl or Alt plays no button."},
+        Refusal{kNum9, 0, "Num 9 is the program's own: it chooses a state slot."},
+        // Shift, Ctrl or Alt alone, with its own bit or without.
+        Refusal{kKeyShift, 1, "Shift plays no button: while Shift, Ctrl or Alt is held, no key plays one."},
+        Refusal{kKeyShift, 0, "Shift plays no button: while Shift, Ctrl or Alt is held, no key plays one."},
+        Refusal{kKeyCtrl, 2, "Ctrl plays no button: while Shift, Ctrl or Alt is held, no key plays one."},
+        Refusal{kKeyAlt, 4, "Alt plays no button: while Shift, Ctrl or Alt is held, no key plays one."},
+        Refusal{kKeyAlt, 6, "Alt plays no button: while Shift, Ctrl or Alt is held, no key plays one."},
+        Refusal{kKeyEscape, 1, "Press the key alone: a key held with Shift, Ctrl or Alt plays no button."},
         Refusal{0, 0, "That key cannot play a button."},
         Refusal{1000, 0, "That key cannot play a button."},
         Refusal{'Z', 0, "Z plays A already."},
@@ -226,6 +236,49 @@ TEST_F(KeyMapTest, EveryKeyNameReadsBackAsItsKey) {
     }
 }
 
+// ---- Help -> Keys ------------------------------------------------------------------
+
+struct HelpCase {
+    const char* what;
+    std::vector<std::pair<int, int16_t>> keys; // bit, key code
+    // Label1(0) to (4): Select, Start, Button A, Button B, D-Pad.
+    const char* lines[5];
+};
+
+const HelpCase kHelpCases[] = {
+    {"the designed keys", {},
+     {"A = Select", "S = Start", "Z = Button A", "X = Button B", "Arrows = D-Pad"}},
+    {"A and B on Q and F2", {{0, 'Q'}, {1, 113}},
+     {"A = Select", "S = Start", "Q = Button A", "F2 = Button B", "Arrows = D-Pad"}},
+    {"Select and Start on the keypad", {{2, 96}, {3, 108}},
+     {"Num 0 = Select", "Num Enter = Start", "Z = Button A", "X = Button B", "Arrows = D-Pad"}},
+    {"the pad on W S A D, Select elsewhere", {{2, 'Q'}, {3, 13}, {4, 'W'}, {5, 'S'}, {6, 'A'}, {7, 'D'}},
+     {"Q = Select", "Enter = Start", "Z = Button A", "X = Button B",
+      "\xE2\x86\x91W \xE2\x86\x93S \xE2\x86\x90" "A \xE2\x86\x92" "D = D-Pad"}},
+    {"Up and Down swapped", {{4, 40}, {5, 38}},
+     {"A = Select", "S = Start", "Z = Button A", "X = Button B",
+      "\xE2\x86\x91" "Down \xE2\x86\x93Up \xE2\x86\x90Left \xE2\x86\x92Right = D-Pad"}},
+    // A caption's "&&" is one ampersand.
+    {"A on the ampersand", {{0, Char('&')}},
+     {"A = Select", "S = Start", "&& = Button A", "X = Button B", "Arrows = D-Pad"}},
+};
+
+TEST_F(KeyMapTest, HelpKeysShowsTheKeysThatPlayAndTheDesignedTextForTheDesignedOnes) {
+    backend.onModal = [](Window&) {};
+    for (const HelpCase& c : kHelpCases) {
+        SCOPED_TRACE(c.what);
+        KeyMap_SetDefaults();
+        for (const auto& [bit, code] : c.keys)
+            KeyMap[bit] = code;
+        Emu.Menu_Help_Keys.Click();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(Teclas.Label1[i].Caption(), c.lines[i]) << "Label1(" << i << ")";
+        // The emulator's column stays as designed.
+        EXPECT_EQ(Teclas.Label2.Caption(), "+ = Increases FrameSkip");
+        EXPECT_EQ(Teclas.Label4.Caption(), "ALT + F4 = Quit Quillaro");
+    }
+}
+
 // ---- The Configure Keys window ------------------------------------------------------
 
 class ConfigKeysTest : public KeyMapTest {
@@ -274,8 +327,9 @@ TEST_F(ConfigKeysTest, AKeyPressedForAButtonPlaysItAndIsStored) {
     // The wait is over: another key changes nothing.
     ConfigKeys_KeyDown('P', 0);
     EXPECT_EQ(KeyMap[3], 13);
-    // The key-help window keeps its designed text.
-    EXPECT_EQ(Teclas.Label1[1].Caption(), "S = Start");
+    // The key-help window names the key that plays Start now.
+    Emu.Menu_Help_Keys.Click();
+    EXPECT_EQ(Teclas.Label1[1].Caption(), "Enter = Start");
 }
 
 TEST_F(ConfigKeysTest, ARefusedKeyChangesNothingAndTheWaitGoesOn) {

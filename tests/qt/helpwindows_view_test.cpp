@@ -10,6 +10,7 @@
 #include "qt/keys.h"
 #include "ppu/io.h"
 #include "frontend/helpwindows.h"
+#include "frontend/keymap.h"
 #include "views_fixture.h"
 
 namespace {
@@ -208,6 +209,47 @@ TEST_F(HelpViewsTest, AboutMirrorsItsModel) {
     auto* button = w->findChild<QPushButton*>("Boton_Cerrar");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), "&OK Got it. ");
+}
+
+// The joypad lines follow the keys chosen in Configure Keys, also in a window
+// made before; a long name takes a smaller type and stays left of the
+// emulator's column.
+TEST_F(HelpViewsTest, TheJoypadLinesFollowTheChosenKeysWithinTheirColumn) {
+    backend->Show(Teclas);
+    QWidget* w = backend->WidgetOf(Teclas);
+    ASSERT_NE(w, nullptr);
+    auto* pad = w->findChild<QLabel*>("Label1_4");
+    ASSERT_NE(pad, nullptr);
+    const qreal designedSize = pad->font().pointSizeF();
+    EXPECT_EQ(pad->text(), "Arrows = D-Pad");
+
+    const int16_t longKeys[4] = {33, 34, 8, 46}; // Page Up, Page Down, Backspace, Delete
+    for (int i = 0; i < 4; ++i)
+        KeyMap[4 + i] = longKeys[i];
+    KeyMap[0] = 256 + '&';
+    Teclas_ShowKeys();
+    EXPECT_EQ(pad->text(), QString::fromUtf8("\u2191Page Up \u2193Page Down \u2190"
+                                             "Backspace \u2192" "Delete = D-Pad"));
+    EXPECT_EQ(LabelText(w, "Label1_2"), "& = Button A");
+    for (int i = 0; i < 5; ++i) {
+        auto* label = w->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i));
+        SCOPED_TRACE(label->text().toStdString());
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "cut short";
+        } else {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << "cut short";
+        }
+        EXPECT_LT(label->geometry().right(), 208) << "into the emulator's column";
+        EXPECT_LE(label->height(), 32) << "onto the next line";
+    }
+    EXPECT_LT(pad->font().pointSizeF(), designedSize);
+
+    KeyMap_SetDefaults();
+    Teclas_ShowKeys();
+    EXPECT_EQ(pad->text(), "Arrows = D-Pad");
+    EXPECT_EQ(LabelText(w, "Label1_2"), "Z = Button A");
+    EXPECT_EQ(pad->font().pointSizeF(), designedSize);
+    EXPECT_FALSE(pad->wordWrap());
 }
 
 } // namespace

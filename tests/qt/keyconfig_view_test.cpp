@@ -93,4 +93,40 @@ TEST_F(ConfigKeysViewTest, AClickThenAKeyOnTheWindow) {
     EXPECT_FALSE(ConfigKeys.Visible);
 }
 
+// In a wait: the keypad's 9 (the last slot key), Ctrl alone and Shift+Esc
+// are refused each with its reason, and the wait goes on for another key;
+// Esc alone then ends it. Shift+Esc with no wait on leaves the window open.
+TEST_F(ConfigKeysViewTest, KeypadNineCtrlAloneAndShiftEscAreRefusedDuringAWait) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* note;
+    };
+    const Case cases[] = {
+        {Qt::Key_9, Qt::KeypadModifier, "Num 9 is the program's own: it chooses a state slot."},
+        {Qt::Key_Control, Qt::ControlModifier,
+         "Ctrl plays no button: while Shift, Ctrl or Alt is held, no key plays one."},
+        {Qt::Key_Shift, Qt::NoModifier,
+         "Shift plays no button: while Shift, Ctrl or Alt is held, no key plays one."},
+        {Qt::Key_Escape, Qt::ShiftModifier,
+         "Press the key alone: a key held with Shift, Ctrl or Alt plays no button."},
+    };
+    QTest::mouseClick(Box("KeyBox", 6), Qt::LeftButton);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        Key(c.key, c.mods);
+        EXPECT_EQ(Note(), c.note);
+        EXPECT_EQ(ConfigKeys.WaitingFor, ConfigKeysWindow::Waiting::Key);
+        EXPECT_EQ(Box("KeyBox", 6)->text(), "Press a key...");
+        EXPECT_EQ(KeyMap[6], 37);
+        EXPECT_TRUE(window->isVisible());
+    }
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(ConfigKeys.WaitingFor, ConfigKeysWindow::Waiting::Nothing);
+    EXPECT_EQ(Box("KeyBox", 6)->text(), "Left");
+    Key(Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(Ini_Read("Joypad", "KeyLeft").empty());
+}
+
 } // namespace

@@ -82,9 +82,11 @@ TEST(KeyCodeOf, SpecialKeysTheirCodesAndModifiersNone) {
         {Qt::Key_Asterisk, pad, 106, "Num *"},  {Qt::Key_Slash, pad, 111, "Num /"},
         {Qt::Key_Period, pad, 110, "Num ."},    {Qt::Key_Left, pad, 37, "Left"},
         {Qt::Key_1, none, 49, "1"},             {Qt::Key_Plus, none, 256 + '+', "+"},
-        // No key to play a button with: modifiers, locks, media keys.
-        {Qt::Key_Shift, none, 0, ""},           {Qt::Key_Control, none, 0, ""},
-        {Qt::Key_Alt, none, 0, ""},             {Qt::Key_AltGr, none, 0, ""},
+        // Shift, Ctrl and Alt alone: codes that name no key.
+        {Qt::Key_Shift, none, kKeyShift, ""},   {Qt::Key_Control, none, kKeyCtrl, ""},
+        {Qt::Key_Alt, none, kKeyAlt, ""},       {Qt::Key_Shift, Qt::ShiftModifier, kKeyShift, ""},
+        // No key to play a button with: other modifiers, locks, media keys.
+        {Qt::Key_AltGr, none, 0, ""},
         {Qt::Key_Meta, none, 0, ""},            {Qt::Key_CapsLock, none, 0, ""},
         {Qt::Key_NumLock, none, 0, ""},         {Qt::Key_F25, none, 0, ""},
         {Qt::Key_VolumeUp, none, 0, ""},        {Qt::Key_Camera, none, 0, ""},
@@ -95,7 +97,7 @@ TEST(KeyCodeOf, SpecialKeysTheirCodesAndModifiersNone) {
         SCOPED_TRACE(testing::Message() << "Qt key 0x" << std::hex << c.qtKey);
         EXPECT_EQ(KeyCodeOf(c.qtKey, c.mods), c.code);
         EXPECT_EQ(KeyName(c.code), c.name);
-        if (c.code) {
+        if (c.name[0] != '\0') {
             EXPECT_EQ(KeyFromName(c.name), c.code);
         }
     }

@@ -269,6 +269,43 @@ TEST_F(StateCommandsTest, AFailedSaveShowsABoxAndKeepsTheOlderFile) {
     Emu.Menu_Emu_Slot[0].Click();
 }
 
+// A failed save promises to keep an earlier state only where there is one.
+TEST_F(StateCommandsTest, AFailedSaveToAnEmptySlotSpeaksOfNoEarlierState) {
+    ASSERT_TRUE(Run(5, nullptr).loaded);
+    Emu.Menu_Emu_Slot[2].Click();
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a write that fails", [] { State_FileWriter = FailHalfWay; }, "No space left on device"},
+        {"a folder that cannot be made",
+         [this] {
+             std::ofstream(data.Path() + "/file") << "x";
+             setenv("XDG_DATA_HOME", (data.Path() + "/file").c_str(), 1);
+         },
+         "the folder "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(fs::exists(State_SlotPath(3)));
+        c.spoil();
+        Run_Backend().messages.clear();
+        Emu.Menu_Emu_SaveState.Click();
+        ASSERT_EQ(Run_Backend().messages.size(), 1u);
+        const std::string& text = Run_Backend().messages[0].text;
+        EXPECT_EQ(text.rfind("State 3 could not be saved: ", 0), 0u) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(text.find("earlier state"), std::string::npos) << text;
+        EXPECT_NE(Emu.lblnote.Caption(), "State 3 saved");
+        EXPECT_FALSE(fs::exists(State_SlotPath(3)));
+        State_FileWriter = File_WriteAllAndSync;
+        setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+    }
+    Emu.Menu_Emu_Slot[0].Click();
+}
+
 // ---- Another cartridge, or none ------------------------------------------------------
 
 int StateFiles(const std::string& data) {
