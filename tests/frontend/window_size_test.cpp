@@ -238,6 +238,11 @@ TEST(WindowSizeGeometry, FullScreenPictureIsCentredWholeAndAsLargeAsAllowed) {
         {"1366 x 768", 1366, 768, false, false, {299, 24, 768, 720}},
         {"portrait", 1080, 1920, false, false, {28, 480, 1024, 960}},
         {"portrait fill", 1080, 1920, true, false, {0, 453, 1080, 1013}},
+        // Taller than wide, and 3x exactly as wide as the screen.
+        {"768 x 1024", 768, 1024, false, false, {0, 152, 768, 720}},
+        {"768 x 1024 tv", 768, 1024, false, true, {91, 272, 585, 480}},
+        {"768 x 1024 fill", 768, 1024, true, false, {0, 152, 768, 720}},
+        {"768 x 1024 fill tv", 768, 1024, true, true, {0, 197, 768, 630}},
         {"smaller than the picture", 200, 150, false, false, {20, 0, 160, 150}},
         {"narrow for tv", 1000, 1080, false, true, {61, 180, 878, 720}},
     };

@@ -107,10 +107,25 @@ class WindowSizeTest : public ::testing::Test {
     static double Scale() { return qApp->devicePixelRatio(); }
     QRect Available() const { return window->screen()->availableGeometry(); }
 
-    // The screen widget as it paints itself, in device pixels.
+    // The screen widget as it paints itself, in device pixels. It is opaque:
+    // the window system keeps whatever was on the screen where it paints
+    // nothing, so the shot starts in a colour that the picture does not
+    // have (no picture pixel is white) and a pixel left unpainted shows.
+    // A grab would start from memory left as it was, black or not.
     QImage Shot() {
         PumpEvents();
-        return screen->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage shot = Canvas(kUnpainted);
+        screen->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        return shot;
+    }
+    static constexpr QRgb kUnpainted = 0xffffffff;
+    // An image of the screen widget's size in device pixels, filled with `colour`.
+    QImage Canvas(QRgb colour) const {
+        const qreal dpr = screen->devicePixelRatioF();
+        QImage canvas(screen->size() * dpr, QImage::Format_RGB32);
+        canvas.setDevicePixelRatio(dpr);
+        canvas.fill(colour);
+        return canvas;
     }
 
     // Checks that `logical` (in the screen widget) shows the top-left
@@ -341,6 +356,49 @@ TEST_F(WindowSizeTest, FillScreenAndTVAspectInFullScreen) {
             EXPECT_EQ(picture.height(), full.height());
         }
         ExpectPicture(Shot(), picture, 256, 240, QRect(QPoint(0, 0), full));
+    }
+    Press(Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(window->isFullScreen());
+}
+
+// The screen paints the black around its picture when the picture changes
+// place, and after that only the picture: a pixel it leaves out keeps what
+// the screen showed before, for good. At a fractional scale a picture's
+// edge falls between device pixels (at 1.25, Fill Screen with the TV aspect
+// ends a quarter of a pixel past one), and the black must still meet it.
+// One run goes from picture to picture, every way between the four, on the
+// same pixels, as the window system keeps them.
+TEST_F(WindowSizeTest, EachPictureInTurnLeavesNothingOfTheOneBefore) {
+    Emu.Menu_Video_FullScreen.Click();
+    Settle();
+    const QRect all(QPoint(0, 0), window->screen()->geometry().size());
+    ASSERT_EQ(screen->geometry(), all);
+    // Before: a picture as wide as the screen, in a colour the test
+    // picture does not have.
+    QImage shown = Canvas(kUnpainted);
+    struct Mode {
+        const char* name;
+        bool fill, tv;
+    };
+    const Mode modes[] = {{"whole scale", false, false},
+                          {"whole scale tv", false, true},
+                          {"fill", true, false},
+                          {"fill tv", true, true}};
+    // Each of the twelve changes between two of them once.
+    for (const int m : {3, 0, 1, 0, 2, 0, 3, 1, 2, 1, 3, 2, 3, 0}) {
+        SCOPED_TRACE(modes[m].name);
+        if (Emu.ScreenMode.FillScreen() != modes[m].fill) Emu.Menu_Video_FillScreen.Click();
+        if (Emu.ScreenMode.TVAspect() != modes[m].tv) Emu.Menu_Video_TVAspect.Click();
+        Settle();
+        screen->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        const PictureRect r = FullScreenPicture(all.width(), all.height(), modes[m].fill, modes[m].tv);
+        const QRect picture(r.x, r.y, r.width, r.height);
+        ASSERT_EQ(screen->PictureRect(), picture);
+        ExpectPicture(shown, picture, 256, 240, all);
+        // A frame repaints the picture alone (the region lands where it is).
+        screen->render(&shown, picture.topLeft(), QRegion(picture), QWidget::DrawChildren);
+        ExpectPicture(shown, picture, 256, 240, all);
     }
     Press(Qt::Key_Escape);
     Settle();
