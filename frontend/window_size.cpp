@@ -59,6 +59,29 @@ bool WindowSize_Escape() {
     return true;
 }
 
+void WindowSize_Resized(ClientSize client, bool maximised, int fitted) {
+    PictureMode& mode = Emu.ScreenMode;
+    // The designed window keeps its size, and full screen is the screen's.
+    if (mode.Size() == kOriginalWindow || fitted == kOriginalWindow || mode.FullScreen()) return;
+    if (client.Empty()) return;
+    if (!maximised && client == EnlargedClient(fitted, mode.TVAspect()))
+        mode.SetDragged({}, false);
+    else
+        mode.SetDragged(client, maximised);
+}
+
+ClientSize WindowSize_LeastClient() {
+    return EnlargedClient(2, Emu.ScreenMode.TVAspect());
+}
+
+ClientSize WindowSize_Client(int fitted) {
+    const PictureMode& mode = Emu.ScreenMode;
+    ClientSize client = mode.Dragged();
+    if (client.Empty()) client = EnlargedClient(std::max(fitted, 2), mode.TVAspect());
+    const ClientSize least = WindowSize_LeastClient();
+    return {std::max(client.width, least.width), std::max(client.height, least.height)};
+}
+
 // ---- Geometry ------------------------------------------------------------------
 
 int PictureWidthFor(int height, bool tvAspect) {
@@ -71,6 +94,17 @@ int PictureWidthFor(int height, bool tvAspect) {
 PictureRect WindowPicture(int size, bool tvAspect) {
     const int height = kPictureHeight * size;
     return {0, 0, PictureWidthFor(height, tvAspect), height};
+}
+
+ClientSize EnlargedClient(int size, bool tvAspect) {
+    const PictureRect picture = WindowPicture(size, tvAspect);
+    return {std::max(picture.width, kDesignedClientWidth), picture.height + kStatusLineHeight};
+}
+
+PictureRect EnlargedPicture(ClientSize client, bool tvAspect) {
+    const int areaHeight = std::max(0, client.height - kStatusLineHeight);
+    if (client.width <= 0 || areaHeight <= 0) return {};
+    return FullScreenPicture(client.width, areaHeight, false, tvAspect);
 }
 
 int FittingSize(int wanted, bool tvAspect, int areaWidth, int areaHeight, int extraWidth,

@@ -15,6 +15,19 @@
 inline constexpr int kOriginalWindow = 1;
 inline constexpr int kLargestPictureSize = 4;
 
+// The designed window's client area (below the menu bar) is this wide, and
+// its status line this tall; an enlarged window's client area is at least
+// as wide, with the same status line along its bottom.
+inline constexpr int kDesignedClientWidth = 385;
+inline constexpr int kStatusLineHeight = 25;
+
+// A window's client area, in screen pixels.
+struct ClientSize {
+    int width = 0, height = 0;
+    bool Empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const ClientSize&) const = default;
+};
+
 // How the main window shows the picture.
 class PictureMode : public Control {
   public:
@@ -22,17 +35,36 @@ class PictureMode : public Control {
     bool FullScreen() const { return fullScreen_; }
     bool FillScreen() const { return fillScreen_; }
     bool TVAspect() const { return tvAspect_; }
+    // The client area the user gave an enlarged window by dragging its
+    // edge or maximising it; empty while the window has the size chosen.
+    ClientSize Dragged() const { return dragged_; }
+    bool Maximised() const { return maximised_; }
 
-    void SetSize(int size) { size_ = size; Changed(); }
+    // A size set is the size chosen: the window takes it, whatever the user
+    // had dragged.
+    void SetSize(int size) {
+        size_ = size;
+        dragged_ = {};
+        maximised_ = false;
+        Changed();
+    }
     void SetFullScreen(bool on) { fullScreen_ = on; Changed(); }
     void SetFillScreen(bool on) { fillScreen_ = on; Changed(); }
     void SetTVAspect(bool on) { tvAspect_ = on; Changed(); }
+    // Told by the view, whose window has that size already: nothing to
+    // notify.
+    void SetDragged(ClientSize client, bool maximised) {
+        dragged_ = client;
+        maximised_ = maximised;
+    }
 
   private:
     int size_ = kOriginalWindow;
     bool fullScreen_ = false;
     bool fillScreen_ = false;
     bool tvAspect_ = false;
+    ClientSize dragged_;
+    bool maximised_ = false;
 };
 
 // Start-up: the size from the "Video" / "size" setting ("original", "2",
@@ -51,6 +83,22 @@ void Menu_Video_TVAspect_Click();
 // so that the key goes no further; false (and nothing happens) otherwise.
 bool WindowSize_Escape();
 
+// An enlarged window may be resized: the user drags its edge or maximises
+// it, and the picture takes the largest whole scale that fits. A dragged
+// size lasts for the run, or until a size is chosen (which is the one
+// written to the settings); TV Aspect and full screen keep it. `fitted` is
+// the enlarged size the screen allows for the one chosen (see FittingSize).
+//
+// The window's client area became `client` without the view asking for it
+// (`maximised` when the window manager maximised it). The chosen size's own
+// client area is no dragged size.
+void WindowSize_Resized(ClientSize client, bool maximised, int fitted);
+// The client area for the enlarged window at `fitted`: the dragged one if
+// any, else the chosen size's; never below WindowSize_LeastClient().
+ClientSize WindowSize_Client(int fitted);
+// The least client area an enlarged window may be dragged to: Picture 2x's.
+ClientSize WindowSize_LeastClient();
+
 // ---- Geometry ------------------------------------------------------------------
 // Screen pixels; Qt-free so that the tests check the numbers the view uses.
 
@@ -65,6 +113,15 @@ int PictureWidthFor(int height, bool tvAspect);
 
 // The picture inside the window at a size from 2 to 4: at the top-left corner.
 PictureRect WindowPicture(int size, bool tvAspect);
+
+// The client area of the window at a size from 2 to 4 as chosen: the whole
+// picture (at least kDesignedClientWidth wide) and the status line under it.
+ClientSize EnlargedClient(int size, bool tvAspect);
+
+// The picture in an enlarged window's client area of any size: above the
+// status line, at the largest whole scale that fits (beyond 4 too), centred
+// on black, as in full screen.
+PictureRect EnlargedPicture(ClientSize client, bool tvAspect);
 
 // The largest size from `wanted` down to 2 whose window fits an area of
 // areaWidth x areaHeight, when the window is `extraWidth` wider (at least

@@ -1,6 +1,7 @@
 #include "qt/mainwindow_view.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QAction>
 #include <QApplication>
@@ -35,7 +36,7 @@ namespace {
 
 // The status bar: y = 288, 25 high, green bold text on black.
 constexpr int kStatusTop = 288;
-constexpr int kStatusHeight = 25;
+constexpr int kStatusHeight = kStatusLineHeight;
 
 QMenu* AddMenu(QMenuBar* bar, MenuEntry& entry) {
     QMenu* menu = bar->addMenu(QString());
@@ -46,6 +47,26 @@ QMenu* AddMenu(QMenuBar* bar, MenuEntry& entry) {
 QRect ToQRect(const PictureRect& r) {
     return QRect(r.x, r.y, r.width, r.height);
 }
+
+QSize ToQSize(const ClientSize& s) {
+    return QSize(s.width, s.height);
+}
+
+// The client area tells the window when its size changes, whoever changed it.
+class ClientArea : public QWidget {
+  public:
+    explicit ClientArea(QWidget* parent, std::function<void()> resized)
+        : QWidget(parent), resized_(std::move(resized)) {}
+
+  protected:
+    void resizeEvent(QResizeEvent* ev) override {
+        QWidget::resizeEvent(ev);
+        if (resized_) resized_();
+    }
+
+  private:
+    std::function<void()> resized_;
+};
 
 QLabel* StatusLabel(QWidget* parent, Label& model, int x, int width, const QFont& font) {
     auto* label = new QLabel(parent);
@@ -208,7 +229,7 @@ void MainWindowView::BuildMenus() {
 
 void MainWindowView::BuildClientArea() {
     EmuWindow& e = model_;
-    auto* client = client_ = new QWidget(this);
+    auto* client = client_ = new ClientArea(this, [this] { ClientResized(); });
     client->setObjectName("client");
     client->setFixedSize(kEmuClientWidth, kEmuClientHeight);
     client->setAutoFillBackground(true);
@@ -325,11 +346,11 @@ void MainWindowView::PlaceNote(const QRect& picture) {
 }
 
 void MainWindowView::LayOutWindow() {
-    const int size = FittedSize();
-    const bool tv = model_.ScreenMode.TVAspect();
-    QSize client(kEmuClientWidth, kEmuClientHeight);
+    const int size = fitted_ = FittedSize();
     if (size == kOriginalWindow) {
-        // The designed window, exactly.
+        // The designed window, exactly, and fixed.
+        SetResizable(false);
+        if (isMaximized()) showNormal();
         if (background_->size() != QSize(kEmuClientWidth, kStatusTop)) {
             background_->setGeometry(0, 0, kEmuClientWidth, kStatusTop);
             background_->setPixmap(BackgroundPixmap(kEmuClientWidth, kStatusTop));
@@ -341,28 +362,84 @@ void MainWindowView::LayOutWindow() {
         screen_->ShowPictureIn(QRect());
         PlaceStatusLine(kStatusTop, kEmuClientWidth);
         PlaceNote(QRect(58, 34, 268, 228));
-    } else {
-        // The whole picture at the top, the status line under it.
-        const QRect picture = ToQRect(WindowPicture(size, tv));
-        client = QSize(std::max(picture.width(), kEmuClientWidth), picture.height() + kStatusHeight);
-        // Until a cartridge shows the screen, the emblem of the designed
-        // window, drawn for this size.
-        const QSize area(client.width(), picture.height());
-        if (background_->size() != area) {
-            background_->setGeometry(QRect(QPoint(0, 0), area));
-            background_->setPixmap(BackgroundPixmap(area.width(), area.height()));
-        }
-        background_->show();
-        screen_->setFrameStyle(QFrame::NoFrame);
-        screen_->setGeometry(0, 0, client.width(), picture.height());
-        screen_->ShowPictureIn(picture.translated((client.width() - picture.width()) / 2, 0));
-        PlaceStatusLine(picture.height(), client.width());
-        PlaceNote(screen_->PictureRect().intersected(screen_->rect()).translated(screen_->pos()));
+        shownSize_ = kOriginalWindow;
+        const QSize client(kEmuClientWidth, kEmuClientHeight);
+        if (client_->size() == client && client_->minimumSize() == client &&
+            client_->maximumSize() == client)
+            return;
+        client_->setFixedSize(client);
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
+        layout()->activate();
+        KeepOnScreen();
+        return;
     }
-    shownSize_ = size;
-    if (client_->size() == client && client_->minimumSize() == client) return;
-    client_->setFixedSize(client);
+    // An enlarged window: the chosen size's client area, or the one the user
+    // dragged it to; maximised, it has the window manager's.
+    screen_->setFrameStyle(QFrame::NoFrame);
+    background_->show();
+    SetResizable(true);
+    const PictureMode& mode = model_.ScreenMode;
+    if (isMaximized() && !mode.Maximised()) showNormal(); // a size was chosen
+    const QSize want = ToQSize(WindowSize_Client(size));
+    const bool resize = !isMaximized() && client_->size() != want;
+    if (resize) {
+        // Fixed for a moment, so that the layout makes the window exactly
+        // as tall as the menu bar needs on top of that.
+        client_->setFixedSize(want);
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
+        layout()->activate();
+    }
+    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    client_->setMinimumSize(ToQSize(WindowSize_LeastClient()));
+    client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setMinimumSize(0, 0); // the layout's: the least client area and the menu bar
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     layout()->activate();
+    PlaceEnlarged();
+    if (resize) KeepOnScreen();
+}
+
+void MainWindowView::PlaceEnlarged() {
+    const QSize client = client_->size();
+    const PictureRect r = EnlargedPicture({client.width(), client.height()},
+                                          model_.ScreenMode.TVAspect());
+    const QRect picture = ToQRect(r);
+    const int top = client.height() - kStatusHeight;
+    // Until a cartridge shows the screen, the emblem of the designed window,
+    // drawn for this size.
+    const QSize area(client.width(), top);
+    if (background_->size() != area) {
+        background_->setGeometry(QRect(QPoint(0, 0), area));
+        background_->setPixmap(BackgroundPixmap(area.width(), area.height()));
+    }
+    screen_->setGeometry(QRect(QPoint(0, 0), area));
+    screen_->ShowPictureIn(picture);
+    PlaceStatusLine(top, client.width());
+    PlaceNote(picture.intersected(screen_->rect()).translated(screen_->pos()));
+    shownSize_ = r.height / kPictureHeight;
+}
+
+void MainWindowView::ClientResized() {
+    // Only an enlarged window changes size: the designed one is fixed and
+    // full screen lays itself out from the window's size.
+    if (full_ || shownSize_ == kOriginalWindow || fitted_ == kOriginalWindow) return;
+    const QSize client = client_->size();
+    WindowSize_Resized({client.width(), client.height()}, isMaximized(), fitted_);
+    PlaceEnlarged();
+}
+
+void MainWindowView::SetResizable(bool on) {
+    // The designed window offers no maximise button; an enlarged one does,
+    // since it may be maximised. Told to the window as it is, without
+    // hiding it as setWindowFlags would.
+    const Qt::WindowFlags flags = on ? windowFlags() | Qt::WindowMaximizeButtonHint
+                                     : windowFlags() & ~Qt::WindowMaximizeButtonHint;
+    if (flags == windowFlags()) return;
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle()) window->setFlags(flags);
+}
+
+void MainWindowView::KeepOnScreen() {
     if (!isVisible()) return;
     // A window grown past the screen's edge comes back inside it.
     const QScreen* s = screen();
@@ -417,20 +494,30 @@ void MainWindowView::LeaveFullScreen() {
     hidePointer_->stop();
     unsetCursor();
     menuBar()->show();
-    if (isVisible())
+    // Back as it was: maximised, or in its place at its size.
+    const bool maximised = model_.ScreenMode.Maximised() && FittedSize() != kOriginalWindow;
+    const Qt::WindowStates state = windowState() & ~Qt::WindowFullScreen;
+    if (isVisible() && maximised)
+        showMaximized();
+    else if (isVisible())
         showNormal();
     else
-        setWindowState(windowState() & ~Qt::WindowFullScreen);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+        setWindowState(maximised ? state | Qt::WindowMaximized : state);
     LayOutWindow();
     // Placed by the client area: the frame's size is not known again until
     // the window system has framed the window anew.
-    setGeometry(QRect(normalPlace_, size()));
+    if (!maximised) setGeometry(QRect(normalPlace_, size()));
 }
 
 void MainWindowView::resizeEvent(QResizeEvent* ev) {
     QMainWindow::resizeEvent(ev);
     if (full_) LayOutFullScreen();
+}
+
+void MainWindowView::changeEvent(QEvent* ev) {
+    QMainWindow::changeEvent(ev);
+    // Maximised or back: the state may come after the size.
+    if (ev->type() == QEvent::WindowStateChange) ClientResized();
 }
 
 void MainWindowView::ShowPointerAWhile() {
@@ -442,7 +529,7 @@ void MainWindowView::ShowPointerAWhile() {
 void MainWindowView::moveEvent(QMoveEvent* ev) {
     QMainWindow::moveEvent(ev);
     // Fitted again once the frame is known; a move alone changes nothing.
-    if (!full_ && model_.ScreenMode.Size() != kOriginalWindow && FittedSize() != shownSize_)
+    if (!full_ && model_.ScreenMode.Size() != kOriginalWindow && FittedSize() != fitted_)
         LayOutWindow();
 }
 

@@ -19,7 +19,7 @@ class QtBackend;
 class ScreenView;
 
 // The client area below the menu bar, where the design places every control.
-inline constexpr int kEmuClientWidth = 385;
+inline constexpr int kEmuClientWidth = kDesignedClientWidth;
 inline constexpr int kEmuClientHeight = 312;
 
 // The note over the picture ("State 3 saved", "Saved NAME.png"): green text
@@ -54,8 +54,9 @@ class MainWindowView : public QMainWindow {
   public:
     explicit MainWindowView(EmuWindow& model);
 
-    // The size shown now: kOriginalWindow, or 2 to 4, which is below the
-    // size chosen when that one does not fit the screen; 0 in full screen.
+    // The size shown now: kOriginalWindow, or the picture's whole scale in
+    // an enlarged window (below the size chosen when that one does not fit
+    // the screen, above it in a window dragged larger); 0 in full screen.
     int ShownSize() const { return shownSize_; }
     // In full screen the mouse pointer hides after this long without
     // moving over the window.
@@ -73,6 +74,7 @@ class MainWindowView : public QMainWindow {
     void dropEvent(QDropEvent* ev) override;
     void moveEvent(QMoveEvent* ev) override;
     void resizeEvent(QResizeEvent* ev) override;
+    void changeEvent(QEvent* ev) override;
 
   private:
     void BuildMenus();
@@ -90,6 +92,16 @@ class MainWindowView : public QMainWindow {
     void PlaceStatusLine(int top, int width);
     // The largest size up to the chosen one that fits the screen.
     int FittedSize() const;
+    // An enlarged window's picture, status line and note for its client
+    // area as it is now.
+    void PlaceEnlarged();
+    // The client area has a new size: the user's, when it is an enlarged
+    // window's, is told to the model.
+    void ClientResized();
+    // A maximise button for a window that may change size.
+    void SetResizable(bool on);
+    // A window grown past the screen's edge comes back inside it.
+    void KeepOnScreen();
     // The note near the top-left of the picture, which is at `picture` in
     // the client area.
     void PlaceNote(const QRect& picture);
@@ -107,6 +119,7 @@ class MainWindowView : public QMainWindow {
     QLabel* strip_ = nullptr; // Label5, the black strip at the line's right end
     NoteView* note_ = nullptr;
     int shownSize_ = kOriginalWindow;
+    int fitted_ = kOriginalWindow; // FittedSize() when last laid out
     bool full_ = false;
     QPoint normalPlace_; // the client area's top-left before full screen
     QTimer* hidePointer_ = nullptr;
