@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -305,12 +306,16 @@ void MainWindowView::BuildClientArea() {
 
 void MainWindowView::LayOut() {
     if (!client_) return;
+    // What the window's size does meanwhile is the program's doing.
+    const bool outer = !laying_;
+    laying_ = true;
     if (model_.ScreenMode.FullScreen()) {
         LayOutFullScreen();
     } else {
         if (full_) LeaveFullScreen();
         LayOutWindow();
     }
+    if (outer) laying_ = false;
 }
 
 int MainWindowView::FittedSize() const {
@@ -346,8 +351,8 @@ void MainWindowView::PlaceNote(const QRect& picture) {
 }
 
 void MainWindowView::LayOutWindow() {
-    const int size = fitted_ = FittedSize();
-    if (size == kOriginalWindow) {
+    const int fitted = fitted_ = FittedSize();
+    if (fitted == kOriginalWindow) {
         // The designed window, exactly, and fixed.
         SetResizable(false);
         if (isMaximized()) showNormal();
@@ -379,15 +384,23 @@ void MainWindowView::LayOutWindow() {
     background_->show();
     SetResizable(true);
     const PictureMode& mode = model_.ScreenMode;
-    if (isMaximized() && !mode.Maximised()) showNormal(); // a size was chosen
-    const QSize want = ToQSize(WindowSize_Client(size));
-    const bool resize = !isMaximized() && client_->size() != want;
-    if (resize) {
+    if (isMaximized() && !mode.Maximised()) {
+        // A size was chosen: back where the window was before it was
+        // maximised, at that size.
+        const QRect normal = normalGeometry();
+        showNormal();
+        if (normal.isValid()) setGeometry(normal);
+    }
+    const QSize want = ToQSize(WindowSize_Client(fitted));
+    const bool resizing = !isMaximized() && client_->size() != want;
+    QSize outer = size();
+    if (resizing) {
         // Fixed for a moment, so that the layout makes the window exactly
         // as tall as the menu bar needs on top of that.
         client_->setFixedSize(want);
         layout()->setSizeConstraint(QLayout::SetFixedSize);
         layout()->activate();
+        outer = size();
     }
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     client_->setMinimumSize(ToQSize(WindowSize_LeastClient()));
@@ -395,8 +408,10 @@ void MainWindowView::LayOutWindow() {
     setMinimumSize(0, 0); // the layout's: the least client area and the menu bar
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     layout()->activate();
+    // Sized on purpose, so that showing the window keeps it so.
+    if (resizing) resize(outer);
     PlaceEnlarged();
-    if (resize) KeepOnScreen();
+    if (resizing) KeepOnScreen();
 }
 
 void MainWindowView::PlaceEnlarged() {
@@ -423,9 +438,21 @@ void MainWindowView::ClientResized() {
     // Only an enlarged window changes size: the designed one is fixed and
     // full screen lays itself out from the window's size.
     if (full_ || shownSize_ == kOriginalWindow || fitted_ == kOriginalWindow) return;
-    const QSize client = client_->size();
-    WindowSize_Resized({client.width(), client.height()}, isMaximized(), fitted_);
+    // Before the window is up, only the program sizes it (the backend, to
+    // the size it had when it was made): no one has dragged it.
+    if (shown_ && !laying_) {
+        const QSize client = client_->size();
+        WindowSize_Resized({client.width(), client.height()}, isMaximized(), fitted_);
+    }
     PlaceEnlarged();
+}
+
+void MainWindowView::showEvent(QShowEvent* ev) {
+    QMainWindow::showEvent(ev);
+    if (shown_) return;
+    shown_ = true;
+    // The size the settings chose, whatever the window was given meanwhile.
+    if (!full_) LayOut();
 }
 
 void MainWindowView::SetResizable(bool on) {
@@ -530,7 +557,7 @@ void MainWindowView::moveEvent(QMoveEvent* ev) {
     QMainWindow::moveEvent(ev);
     // Fitted again once the frame is known; a move alone changes nothing.
     if (!full_ && model_.ScreenMode.Size() != kOriginalWindow && FittedSize() != fitted_)
-        LayOutWindow();
+        LayOut();
 }
 
 namespace {

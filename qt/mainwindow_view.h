@@ -75,6 +75,7 @@ class MainWindowView : public QMainWindow {
     void moveEvent(QMoveEvent* ev) override;
     void resizeEvent(QResizeEvent* ev) override;
     void changeEvent(QEvent* ev) override;
+    void showEvent(QShowEvent* ev) override;
 
   private:
     void BuildMenus();
@@ -121,6 +122,8 @@ class MainWindowView : public QMainWindow {
     int shownSize_ = kOriginalWindow;
     int fitted_ = kOriginalWindow; // FittedSize() when last laid out
     bool full_ = false;
+    bool shown_ = false;  // since the window first came up
+    bool laying_ = false; // within LayOut()
     QPoint normalPlace_; // the client area's top-left before full screen
     QTimer* hidePointer_ = nullptr;
     int pointerHideMs_ = kPointerHideMs;
