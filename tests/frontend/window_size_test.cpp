@@ -10,6 +10,9 @@
 void PrintTo(const PictureRect& r, std::ostream* os) {
     *os << r.width << " x " << r.height << " at (" << r.x << ", " << r.y << ")";
 }
+void PrintTo(const ClientSize& s, std::ostream* os) {
+    *os << s.width << " x " << s.height;
+}
 
 namespace {
 
@@ -131,6 +134,90 @@ TEST_F(WindowSizeTest, EscapeLeavesFullScreenAndOnlyThere) {
     EXPECT_FALSE(WindowSize_Escape());
 }
 
+// An enlarged window that the user drags or maximises keeps that size for
+// the run: TV Aspect and full screen leave it alone, nothing of it is
+// written, and choosing a size (the same one too) gives the window that
+// size again.
+TEST_F(WindowSizeTest, ADraggedSizeLastsUntilASizeIsChosenAndIsNotWritten) {
+    WriteSettings("[Video]\nsize=3\n");
+    Emu_Load();
+    const ClientSize chosen{768, 745}, dragged{1000, 800}, maximised{1920, 1030};
+    EXPECT_EQ(WindowSize_Client(3), chosen);
+    EXPECT_TRUE(Emu.ScreenMode.Dragged().Empty());
+
+    WindowSize_Resized(dragged, false, 3);
+    EXPECT_EQ(Emu.ScreenMode.Dragged(), dragged);
+    EXPECT_FALSE(Emu.ScreenMode.Maximised());
+    EXPECT_EQ(WindowSize_Client(3), dragged);
+    for (MenuEntry* e : {&Emu.Menu_Video_TVAspect, &Emu.Menu_Video_FullScreen,
+                         &Emu.Menu_Video_FullScreen, &Emu.Menu_Video_TVAspect}) {
+        e->Click();
+        EXPECT_EQ(WindowSize_Client(3), dragged) << e->Caption();
+    }
+    // Dragged back to the chosen size's own: no longer a size of its own.
+    WindowSize_Resized(chosen, false, 3);
+    EXPECT_TRUE(Emu.ScreenMode.Dragged().Empty());
+    WindowSize_Resized(maximised, true, 3);
+    EXPECT_EQ(Emu.ScreenMode.Dragged(), maximised);
+    EXPECT_TRUE(Emu.ScreenMode.Maximised());
+    EXPECT_EQ(CheckedSize(), 3) << "the chosen size stays checked";
+    EXPECT_EQ(ReadSettings(), "[Video]\nsize=3\n");
+
+    // The same size chosen again.
+    Emu.Menu_Video_Size3.Click();
+    EXPECT_TRUE(Emu.ScreenMode.Dragged().Empty());
+    EXPECT_FALSE(Emu.ScreenMode.Maximised());
+    EXPECT_EQ(WindowSize_Client(3), chosen);
+    // Another one.
+    WindowSize_Resized(dragged, false, 3);
+    Emu.Menu_Video_Size2.Click();
+    EXPECT_TRUE(Emu.ScreenMode.Dragged().Empty());
+    EXPECT_EQ(WindowSize_Client(2), (ClientSize{512, 505}));
+    // The next start has the chosen size.
+    WindowSize_Resized(dragged, false, 2);
+    Emu.ScreenMode.SetSize(kOriginalWindow);
+    Emu_Load();
+    EXPECT_EQ(Emu.ScreenMode.Size(), 2);
+    EXPECT_TRUE(Emu.ScreenMode.Dragged().Empty());
+}
+
+TEST_F(WindowSizeTest, OnlyAnEnlargedWindowTakesADraggedSize) {
+    Emu_Load();
+    struct Case {
+        const char* name;
+        int size;
+        bool fullScreen;
+        int fitted; // what the screen allows
+    };
+    const Case cases[] = {{"the designed window", kOriginalWindow, false, kOriginalWindow},
+                          {"3x on a screen too small for 2x", 3, false, kOriginalWindow},
+                          {"full screen", 3, true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emu.SizeEntry(c.size)->Click();
+        if (Emu.ScreenMode.FullScreen() != c.fullScreen) Emu.Menu_Video_FullScreen.Click();
+        WindowSize_Resized({1000, 800}, false, c.fitted);
+        WindowSize_Resized({1920, 1030}, true, c.fitted);
+        EXPECT_TRUE(Emu.ScreenMode.Dragged().Empty());
+        EXPECT_FALSE(Emu.ScreenMode.Maximised());
+    }
+}
+
+// Never below Picture 2x's window, which TV Aspect makes wider.
+TEST_F(WindowSizeTest, TheLeastWindowIsPicture2x) {
+    Emu_Load();
+    Emu.Menu_Video_Size3.Click();
+    EXPECT_EQ(WindowSize_LeastClient(), (ClientSize{512, 505}));
+    WindowSize_Resized({520, 505}, false, 3);
+    EXPECT_EQ(WindowSize_Client(3), (ClientSize{520, 505}));
+    Emu.Menu_Video_TVAspect.Click();
+    EXPECT_EQ(WindowSize_LeastClient(), (ClientSize{585, 505}));
+    EXPECT_EQ(WindowSize_Client(3), (ClientSize{585, 505}));
+    EXPECT_EQ(Emu.ScreenMode.Dragged(), (ClientSize{520, 505})) << "kept as dragged";
+    Emu.Menu_Video_TVAspect.Click();
+    EXPECT_EQ(WindowSize_Client(3), (ClientSize{520, 505}));
+}
+
 // Nothing of the machine changes when the picture's size does, in the
 // middle of a run: the same frames, the same processor, the same picture
 // as a run left alone.
@@ -192,6 +279,46 @@ TEST(WindowSizeGeometry, PictureWidths) {
         EXPECT_EQ(PictureWidthFor(c.height, c.tv), c.width) << c.height << (c.tv ? " tv" : "");
     EXPECT_EQ(WindowPicture(3, false), (PictureRect{0, 0, 768, 720}));
     EXPECT_EQ(WindowPicture(2, true), (PictureRect{0, 0, 585, 480}));
+}
+
+TEST(WindowSizeGeometry, EnlargedWindowsAsChosen) {
+    struct Case {
+        int size;
+        bool tv;
+        ClientSize client;
+    };
+    const Case cases[] = {{2, false, {512, 505}}, {3, false, {768, 745}}, {4, false, {1024, 985}},
+                          {2, true, {585, 505}},  {3, true, {878, 745}},  {4, true, {1170, 985}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << (c.tv ? " tv" : ""));
+        EXPECT_EQ(EnlargedClient(c.size, c.tv), c.client);
+        // Its picture is the whole client area above the status line.
+        EXPECT_EQ(EnlargedPicture(c.client, c.tv), WindowPicture(c.size, c.tv));
+    }
+}
+
+TEST(WindowSizeGeometry, AResizedWindowsPictureIsWholeCentredAndAsLargeAsFits) {
+    struct Case {
+        const char* window;
+        ClientSize client;
+        bool tv;
+        PictureRect picture;
+    };
+    const Case cases[] = {
+        {"3x a pixel short", {768, 744}, false, {128, 119, 512, 480}},
+        {"3x a pixel narrow", {767, 745}, false, {127, 120, 512, 480}},
+        {"wider", {1000, 745}, false, {116, 0, 768, 720}},
+        {"taller", {768, 1000}, false, {0, 127, 768, 720}},
+        {"maximised on 1920 x 1080", {1920, 1030}, false, {448, 22, 1024, 960}},
+        {"maximised, tv", {1920, 1030}, true, {375, 22, 1170, 960}},
+        {"beyond 4x", {3840, 2100}, false, {896, 77, 2048, 1920}},
+        {"narrow for tv", {800, 1000}, true, {107, 247, 585, 480}},
+        {"less than 1x", {200, 175}, false, {20, 0, 160, 150}},
+        {"the status line alone", {512, 25}, false, {}},
+        {"nothing", {0, 0}, false, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EnlargedPicture(c.client, c.tv), c.picture) << c.window;
 }
 
 TEST(WindowSizeGeometry, ASizeThatDoesNotFitTakesTheLargestThatDoes) {
