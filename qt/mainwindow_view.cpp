@@ -393,23 +393,20 @@ void MainWindowView::LayOutWindow() {
     }
     const QSize want = ToQSize(WindowSize_Client(fitted));
     const bool resizing = !isMaximized() && client_->size() != want;
-    QSize outer = size();
     if (resizing) {
         // Fixed for a moment, so that the layout makes the window exactly
         // as tall as the menu bar needs on top of that.
         client_->setFixedSize(want);
         layout()->setSizeConstraint(QLayout::SetFixedSize);
         layout()->activate();
-        outer = size();
     }
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     client_->setMinimumSize(ToQSize(WindowSize_LeastClient()));
     client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setMinimumSize(0, 0); // the layout's: the least client area and the menu bar
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->invalidate(); // worked out again even when nothing else changed
     layout()->activate();
-    // Sized on purpose, so that showing the window keeps it so.
-    if (resizing) resize(outer);
     PlaceEnlarged();
     if (resizing) KeepOnScreen();
 }

@@ -27,6 +27,7 @@
 #include "frontend/note.h"
 #include "frontend/state.h"
 #include "frontend/window_size.h"
+#include "settings/ini.h"
 #include "qt/mainwindow_view.h"
 #include "qt/qt_backend.h"
 #include "qt/screen_view.h"
@@ -534,6 +535,184 @@ TEST_F(WindowSizeTest, TheNoteShowsOverThePictureAtEverySizeAndInFullScreen) {
     EXPECT_FALSE(window->isFullScreen());
     Emu.Menu_Video_SizeOriginal.Click();
     Settle();
+}
+
+// ---- An enlarged window that the user resizes ---------------------------------------
+
+// The designed window keeps its fixed size and offers no maximise button;
+// an enlarged one may grow without end and shrink down to Picture 2x's.
+TEST_F(WindowSizeTest, OnlyAnEnlargedWindowMayBeResizedAndMaximised) {
+    auto fixed = [&] {
+        EXPECT_EQ(window->minimumSize(), window->maximumSize());
+        EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_FALSE(window->windowHandle()->flags() & Qt::WindowMaximizeButtonHint);
+    };
+    fixed();
+    for (int size = 2; size <= kLargestPictureSize; ++size) {
+        SCOPED_TRACE(size);
+        Emu.SizeEntry(size)->Click();
+        Settle();
+        if (window->ShownSize() == kOriginalWindow) { // no room for 2x at this scale
+            fixed();
+            continue;
+        }
+        EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(window->windowHandle()->flags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        EXPECT_EQ(window->centralWidget()->minimumSize(), QSize(512, 505));
+        EXPECT_EQ(window->minimumSize().width(), 512);
+        EXPECT_EQ(window->centralWidget()->size(),
+                  QSize(256 * window->ShownSize(), 240 * window->ShownSize() + 25))
+            << "the chosen size's window";
+    }
+    Emu.Menu_Video_SizeOriginal.Click();
+    Settle();
+    fixed();
+    EXPECT_EQ(window->centralWidget()->size(), QSize(385, 312));
+}
+
+// The client area's size the window has once resized to `client`.
+void ResizeClient(QMainWindow* window, const QSize& client) {
+    window->resize(client + (window->size() - window->centralWidget()->size()));
+}
+
+TEST_F(WindowSizeTest, AResizedWindowShowsTheLargestWholePictureCentredOnBlack) {
+    Emu.Menu_Video_Size2.Click();
+    Settle();
+    if (window->ShownSize() != 2) GTEST_SKIP() << "no room for 2x on this desktop";
+    const QSize room = Available().size() - (window->frameGeometry().size() -
+                                             window->centralWidget()->size());
+    struct Case {
+        const char* name;
+        QSize client;
+        bool tv;
+    };
+    const Case cases[] = {
+        {"wider", {700, 505}, false},        {"taller", {512, 640}, false},
+        {"both", {900, 650}, false},         {"tv", {900, 650}, true},
+        {"3x a pixel short", {768, 744}, false}, {"3x", {768, 745}, false},
+        {"3x tv, wider", {1000, 745}, true}, {"4x", {1024, 985}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.client.width() > room.width() || c.client.height() > room.height()) continue;
+        if (Emu.ScreenMode.TVAspect() != c.tv) Emu.Menu_Video_TVAspect.Click();
+        ResizeClient(window, c.client);
+        Settle();
+        ASSERT_EQ(window->centralWidget()->size(), c.client);
+        const QRect area(0, 0, c.client.width(), c.client.height() - 25);
+        const PictureRect r = EnlargedPicture({c.client.width(), c.client.height()}, c.tv);
+        const QRect picture(r.x, r.y, r.width, r.height);
+        EXPECT_EQ(picture.height() % 240, 0);
+        EXPECT_EQ(window->ShownSize(), picture.height() / 240);
+        EXPECT_EQ(screen->geometry(), area);
+        EXPECT_EQ(screen->PictureRect(), picture);
+        ExpectPicture(Shot(), picture, 256, 240, area);
+        // The status line along the bottom, the note at the picture's corner.
+        EXPECT_EQ(window->findChild<QLabel*>("label1")->geometry(), QRect(0, area.height(), 73, 25));
+        EXPECT_EQ(window->findChild<QLabel*>("Label5")->geometry().right(), c.client.width() - 1);
+        EXPECT_EQ(window->findChild<QWidget*>("lblnote")->pos(), picture.topLeft() + QPoint(2, 2));
+        EXPECT_EQ(Emu.ScreenMode.Dragged(), (ClientSize{c.client.width(), c.client.height()}));
+    }
+    if (Emu.ScreenMode.TVAspect()) Emu.Menu_Video_TVAspect.Click();
+    EXPECT_EQ(Ini_Read("Video", "size"), "2") << "a dragged size is not written";
+    // Chosen again: the chosen size's window.
+    Emu.Menu_Video_Size2.Click();
+    Settle();
+    EXPECT_EQ(window->centralWidget()->size(), QSize(512, 505));
+    EXPECT_TRUE(Emu.ScreenMode.Dragged().Empty());
+    EXPECT_EQ(screen->PictureRect(), QRect(0, 0, 512, 480));
+}
+
+// Full screen and TV Aspect leave a dragged window as it was dragged.
+TEST_F(WindowSizeTest, ADraggedWindowKeepsItsSizeThroughFullScreenAndTVAspect) {
+    Emu.Menu_Video_Size2.Click();
+    Settle();
+    if (window->ShownSize() != 2) GTEST_SKIP() << "no room for 2x on this desktop";
+    const QSize client(700, 600);
+    ResizeClient(window, client);
+    Settle();
+    ASSERT_EQ(window->centralWidget()->size(), client);
+    const QRect dragged = window->geometry();
+    Press(Qt::Key_F11);
+    Settle();
+    ASSERT_TRUE(window->isFullScreen());
+    Press(Qt::Key_F11);
+    Settle();
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_EQ(window->geometry(), dragged) << "back in its place at its size";
+    EXPECT_EQ(window->centralWidget()->size(), client);
+    EXPECT_EQ(screen->PictureRect(), QRect(94, 47, 512, 480));
+    Emu.Menu_Video_TVAspect.Click();
+    Settle();
+    EXPECT_EQ(window->centralWidget()->size(), client);
+    EXPECT_EQ(screen->PictureRect(), QRect(57, 47, 585, 480));
+    ExpectPicture(Shot(), screen->PictureRect(), 256, 240, QRect(0, 0, 700, 575));
+    Emu.Menu_Video_TVAspect.Click();
+    Settle();
+    EXPECT_EQ(window->centralWidget()->size(), client);
+}
+
+TEST_F(WindowSizeTest, AMaximisedWindowComesBackMaximisedFromFullScreenAndNormalForASize) {
+    Emu.Menu_Video_Size2.Click();
+    Settle();
+    if (window->ShownSize() != 2) GTEST_SKIP() << "no room for 2x on this desktop";
+    const QRect normal = window->geometry();
+    // As the window manager maximises it: the widget hears of it afterwards.
+    window->windowHandle()->showMaximized();
+    Settle();
+    ASSERT_TRUE(window->isMaximized());
+    EXPECT_TRUE(Emu.ScreenMode.Maximised());
+    const QSize client = window->centralWidget()->size();
+    EXPECT_GT(client.width(), 512);
+    EXPECT_GT(client.height(), 505);
+    const PictureRect r = EnlargedPicture({client.width(), client.height()}, false);
+    const QRect picture(r.x, r.y, r.width, r.height);
+    EXPECT_EQ(screen->PictureRect(), picture);
+    ExpectPicture(Shot(), picture, 256, 240, QRect(0, 0, client.width(), client.height() - 25));
+
+    Press(Qt::Key_F11);
+    Settle();
+    ASSERT_TRUE(window->isFullScreen());
+    Press(Qt::Key_F11);
+    Settle();
+    EXPECT_TRUE(window->isMaximized()) << "maximised again";
+    EXPECT_EQ(window->centralWidget()->size(), client);
+    EXPECT_EQ(screen->PictureRect(), picture);
+
+    // A size chosen: the window has that size again, where it was.
+    Emu.Menu_Video_Size2.Click();
+    Settle();
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_FALSE(Emu.ScreenMode.Maximised());
+    EXPECT_EQ(window->geometry(), normal);
+    EXPECT_EQ(window->centralWidget()->size(), QSize(512, 505));
+}
+
+// The size the settings chose, at start-up: the window comes up with it, not
+// at the least size, which is what the designed window's size gave it before.
+class StartedEnlargedTest : public WindowSizeTest {
+  protected:
+    void SetUp() override {
+        QFile ini(folder.path() + "/quillaro.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Video]\nsize=3\n");
+        ini.close();
+        WindowSizeTest::SetUp();
+    }
+};
+
+TEST_F(StartedEnlargedTest, TheWindowOpensAtTheSizeTheSettingsChose) {
+    Settle();
+    EXPECT_EQ(Emu.ScreenMode.Size(), 3);
+    const int shown = window->ShownSize();
+    if (shown == kOriginalWindow) GTEST_SKIP() << "no room for 2x on this desktop";
+    if (Scale() <= 1.25) {
+        EXPECT_EQ(shown, 3);
+    }
+    EXPECT_EQ(window->centralWidget()->size(), QSize(256 * shown, 240 * shown + 25));
+    EXPECT_TRUE(Emu.ScreenMode.Dragged().Empty());
+    EXPECT_TRUE(Available().contains(window->frameGeometry()));
 }
 
 // While a cartridge runs, a new size shows at once with the picture the
