@@ -276,9 +276,18 @@ bool PutInPlace(const std::string& temp, const std::string& path, FileExisting e
     if (errno != EINVAL && errno != ENOSYS) return false;
     // A file system without that rename: a new link fails just as well on a
     // name that is taken.
-    if (link(temp.c_str(), path.c_str()) != 0) return false;
-    unlink(temp.c_str());
-    return true;
+    if (link(temp.c_str(), path.c_str()) == 0) {
+        unlink(temp.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return false;
+    // Nor links (FAT on a memory stick): a look first, then the rename.
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(temp.c_str(), path.c_str()) == 0;
 }
 
 } // namespace
