@@ -41,8 +41,8 @@ uint32_t State_MachineChecksum(const MachineState& s) {
     return state_format::MachineChecksum<state_format::Version1>(s);
 }
 
-StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum,
-                        MachineState& s, std::string* why) {
+StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum, MachineState& s,
+                        std::string* why) {
     return state_format::Decode<state_format::Version1>(data, size, imageChecksum, s, why);
 }
 

@@ -21,8 +21,10 @@
 //   CRC-32 of everything before it, 4 bytes.
 // The header and the last four bytes keep this layout in every version, so
 // that any version can tell a damaged file from a newer one. Every state
-// file written by a version loads in every later version: a later version
-// reads the sections of version 1 as they are defined here.
+// file written by a version loads in every later version: the sections'
+// lists (frontend/savestate_format.h) name each field's first version, and
+// a file of an earlier version loads with the later fields at their
+// defaults.
 //
 // A load checks the whole file, and unpacks it into memory of its own,
 // before anything of the machine is touched; a file refused leaves the

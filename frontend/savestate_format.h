@@ -69,8 +69,12 @@ struct Check {
         return text;
     }
 };
-constexpr Check Range(int64_t lo, int64_t hi) { return {Check::kRange, lo, hi, false}; }
-constexpr Check Hex(int64_t lo, int64_t hi) { return {Check::kRange, lo, hi, true}; }
+constexpr Check Range(int64_t lo, int64_t hi) {
+    return {Check::kRange, lo, hi, false};
+}
+constexpr Check Hex(int64_t lo, int64_t hi) {
+    return {Check::kRange, lo, hi, true};
+}
 inline constexpr Check kByte = Range(0, 255);
 inline constexpr Check kSetOrClear{Check::kSetOrClear};
 
@@ -94,16 +98,12 @@ struct Opt {
 
 // ---- Bytes -----------------------------------------------------------------------
 
-template <class E>
-constexpr size_t kWidth = std::is_same_v<E, bool> ? 1 : sizeof(E);
+template <class E> constexpr size_t kWidth = std::is_same_v<E, bool> ? 1 : sizeof(E);
 
-template <class T>
-using Element = std::remove_cv_t<std::remove_all_extents_t<T>>;
-template <class T>
-constexpr size_t kCount = sizeof(T) / sizeof(std::remove_all_extents_t<T>);
+template <class T> using Element = std::remove_cv_t<std::remove_all_extents_t<T>>;
+template <class T> constexpr size_t kCount = sizeof(T) / sizeof(std::remove_all_extents_t<T>);
 
-template <class T>
-auto* First(T& value) {
+template <class T> auto* First(T& value) {
     if constexpr (std::is_array_v<T>)
         return &value[0];
     else
@@ -132,8 +132,7 @@ class Writer {
     Writer(std::vector<uint8_t>& out, uint32_t version, bool checksum = false)
         : out_(out), version_(version), checksum_(checksum) {}
 
-    template <class T, class G>
-    void Field(const char*, T& value, G*, const Opt& opt = {}) {
+    template <class T, class G> void Field(const char*, T& value, G*, const Opt& opt = {}) {
         if (opt.since > version_) return;
         using E = Element<T>;
         const E* v = First(value);
@@ -145,8 +144,10 @@ class Writer {
         }
         for (size_t i = 0; i < kCount<T>; ++i) {
             const E e = checksum_ && (opt.flags & kUnseen) ? E{} : v[i];
-            Put(out_, static_cast<uint32_t>(static_cast<std::make_unsigned_t<
-                          std::conditional_t<std::is_same_v<E, bool>, uint8_t, E>>>(e)),
+            Put(out_,
+                static_cast<uint32_t>(
+                    static_cast<std::make_unsigned_t<
+                        std::conditional_t<std::is_same_v<E, bool>, uint8_t, E>>>(e)),
                 kWidth<E>);
         }
     }
@@ -166,8 +167,7 @@ class Writer {
             i = j;
         }
     }
-    template <class P>
-    void Require(const char*, P) {}
+    template <class P> void Require(const char*, P) {}
 
   private:
     std::vector<uint8_t>& out_;
@@ -194,8 +194,7 @@ class Reader {
         ok_ = false;
     }
 
-    template <class T, class G>
-    void Field(const char* name, T& value, G*, const Opt& opt = {}) {
+    template <class T, class G> void Field(const char* name, T& value, G*, const Opt& opt = {}) {
         using E = Element<T>;
         E* v = First(value);
         if (opt.since > version_) {
@@ -287,16 +286,14 @@ class Sizer {
     explicit Sizer(uint32_t version) : version_(version) {}
     size_t Bytes() const { return bytes_; }
 
-    template <class T, class G>
-    void Field(const char*, T&, G*, const Opt& opt = {}) {
+    template <class T, class G> void Field(const char*, T&, G*, const Opt& opt = {}) {
         if (opt.since <= version_) bytes_ += kWidth<Element<T>> * kCount<T>;
     }
     void Screen(const char*, const std::vector<uint32_t>&, const Surface& like,
                 const Opt& opt = {}) {
         if (opt.since <= version_) bytes_ += MostScreenBytes(like);
     }
-    template <class P>
-    void Require(const char*, P) {}
+    template <class P> void Require(const char*, P) {}
 
   private:
     uint32_t version_;
@@ -305,8 +302,7 @@ class Sizer {
 
 // Copies each global into its field (the machine now into a state).
 struct Capturer {
-    template <class T, class G>
-    void Field(const char*, T& value, G* global, const Opt& = {}) {
+    template <class T, class G> void Field(const char*, T& value, G* global, const Opt& = {}) {
         if constexpr (!std::is_same_v<G, NoGlobal>) {
             using E = Element<T>;
             E* v = First(value);
@@ -320,8 +316,7 @@ struct Capturer {
         pixels.assign(screen.Pixels(),
                       screen.Pixels() + static_cast<size_t>(screen.Width()) * screen.Height());
     }
-    template <class P>
-    void Require(const char*, P) {}
+    template <class P> void Require(const char*, P) {}
 };
 
 // Puts each field into its global, except those a load leaves.
@@ -345,8 +340,7 @@ struct Applier {
         // Shown anew, and what the renderers knew of these pixels is gone.
         screen.Touch();
     }
-    template <class P>
-    void Require(const char*, P) {}
+    template <class P> void Require(const char*, P) {}
 };
 
 // ---- The sections of version 1, in the order they are written ---------------------
@@ -355,8 +349,7 @@ struct CpuSection {
     static constexpr char kTag[5] = "CPU ";
     static constexpr Packing kPacking = kAsIs;
     static constexpr bool kGameSees = true;
-    template <class V, class S>
-    static void Fields(V& v, S& s) {
+    template <class V, class S> static void Fields(V& v, S& s) {
         v.Field("A", s.A, &CPU_A, {.check = kByte});
         v.Field("X", s.X, &CPU_X, {.check = kByte});
         v.Field("Y", s.Y, &CPU_Y, {.check = kByte});
@@ -380,23 +373,18 @@ struct RamSection {
     static constexpr char kTag[5] = "RAM ";
     static constexpr Packing kPacking = kZlib;
     static constexpr bool kGameSees = true;
-    template <class V, class S>
-    static void Fields(V& v, S& s) {
+    template <class V, class S> static void Fields(V& v, S& s) {
         // $0000-$FFFF; the global's entry 65536 is always 0.
         v.Field("Memory", s.Memory, &CPU_Memory);
     }
-    template <class S>
-    static void Apply(const S&) {
-        CPU_Memory[65536] = 0;
-    }
+    template <class S> static void Apply(const S&) { CPU_Memory[65536] = 0; }
 };
 
 struct PpuSection {
     static constexpr char kTag[5] = "PPU ";
     static constexpr Packing kPacking = kAsIs;
     static constexpr bool kGameSees = true;
-    template <class V, class S>
-    static void Fields(V& v, S& s) {
+    template <class V, class S> static void Fields(V& v, S& s) {
         v.Field("Ctrl1", s.Ctrl1, &PPU_Ctrl1);
         v.Field("Ctrl2", s.Ctrl2, &PPU_Ctrl2);
         v.Field("Status", s.Status, &PPU_Status);
@@ -415,8 +403,7 @@ struct VramSection {
     static constexpr char kTag[5] = "VRAM";
     static constexpr Packing kPacking = kZlib;
     static constexpr bool kGameSees = true;
-    template <class V, class S>
-    static void Fields(V& v, S& s) {
+    template <class V, class S> static void Fields(V& v, S& s) {
         v.Field("VideoMemory", s.VideoMemory, &PPU_Memory);
     }
 };
@@ -425,8 +412,7 @@ struct OamSection {
     static constexpr char kTag[5] = "OAM ";
     static constexpr Packing kPacking = kAsIs;
     static constexpr bool kGameSees = true;
-    template <class V, class S>
-    static void Fields(V& v, S& s) {
+    template <class V, class S> static void Fields(V& v, S& s) {
         v.Field("SpriteMemory", s.SpriteMemory, &SPR_RAM);
     }
 };
@@ -435,29 +421,21 @@ struct TileSection {
     static constexpr char kTag[5] = "TILE";
     static constexpr Packing kPacking = kZlib;
     static constexpr bool kGameSees = true;
-    template <class V, class S>
-    static void Fields(V& v, S& s) {
+    template <class V, class S> static void Fields(V& v, S& s) {
         v.Field("Drawn", s.TileCache.Drawn, kNoGlobal);
         v.Field("Patterns", s.TileCache.Patterns, kNoGlobal);
         v.Field("Palette", s.TileCache.Palette, kNoGlobal);
     }
     // The cache's surfaces are drawn again from what they were drawn from.
-    template <class S>
-    static void Capture(S& s) {
-        s.TileCache = PPU_TileCacheSource;
-    }
-    template <class S>
-    static void Apply(const S& s) {
-        PPU_DrawTileCache(s.TileCache);
-    }
+    template <class S> static void Capture(S& s) { s.TileCache = PPU_TileCacheSource; }
+    template <class S> static void Apply(const S& s) { PPU_DrawTileCache(s.TileCache); }
 };
 
 struct DrawSection {
     static constexpr char kTag[5] = "DRAW";
     static constexpr Packing kPacking = kZlib;
     static constexpr bool kGameSees = false; // follows the display options
-    template <class V, class S>
-    static void Fields(V& v, S& s) {
+    template <class V, class S> static void Fields(V& v, S& s) {
         v.Field("NameCache", s.NameCache, &NameCache);
         v.Field("CellRedrawn", s.CellRedrawn, &CellRedrawn, {.check = Range(0, 1)});
         v.Field("SpritesDrawn", s.SpritesDrawn, &SpritesDrawn, {.check = kSetOrClear});
@@ -479,8 +457,7 @@ struct Screen0Section {
     static constexpr char kTag[5] = "SCR0";
     static constexpr Packing kPacking = kZlib;
     static constexpr bool kGameSees = false;
-    template <class V, class S>
-    static void Fields(V& v, S& s) {
+    template <class V, class S> static void Fields(V& v, S& s) {
         v.Screen("Pant[0]", s.Screens[0], Pant[0]);
     }
 };
@@ -489,8 +466,7 @@ struct Screen1Section {
     static constexpr char kTag[5] = "SCR1";
     static constexpr Packing kPacking = kZlib;
     static constexpr bool kGameSees = false;
-    template <class V, class S>
-    static void Fields(V& v, S& s) {
+    template <class V, class S> static void Fields(V& v, S& s) {
         v.Screen("Pant[1]", s.Screens[1], Pant[1]);
     }
 };
@@ -499,8 +475,7 @@ struct SpriteScreenSection {
     static constexpr char kTag[5] = "SPRS";
     static constexpr Packing kPacking = kZlib;
     static constexpr bool kGameSees = false;
-    template <class V, class S>
-    static void Fields(V& v, S& s) {
+    template <class V, class S> static void Fields(V& v, S& s) {
         v.Screen("Sprite", s.Screens[2], Sprite);
     }
 };
@@ -509,48 +484,35 @@ struct LoopSection {
     static constexpr char kTag[5] = "LOOP";
     static constexpr Packing kPacking = kAsIs;
     static constexpr bool kGameSees = true;
-    template <class V, class S>
-    static void Fields(V& v, S& s) {
+    template <class V, class S> static void Fields(V& v, S& s) {
         // Frames since the last shown one: the frame skip's, not the game's.
         v.Field("FrameCount", s.Position.FrameCount, kNoGlobal,
                 {.check = Range(0, 32767), .flags = kUnseen});
         // A band's overshoot is one instruction and a sprite DMA at most.
         v.Field("CycleCarry", s.Position.CycleCarry, kNoGlobal, {.check = Range(-4096, 4096)});
-        v.Field("DebugBudget", s.Position.DebugBudget, kNoGlobal,
-                {.check = Range(-65536, 65536)});
+        v.Field("DebugBudget", s.Position.DebugBudget, kNoGlobal, {.check = Range(-65536, 65536)});
     }
     // The running loop's position when it stands between frames.
-    template <class S>
-    static void Capture(S& s) {
-        s.Position = FrameLoop_Position();
-    }
-    template <class S>
-    static void Apply(const S& s) {
-        FrameLoop_SetPosition(s.Position);
-    }
+    template <class S> static void Capture(S& s) { s.Position = FrameLoop_Position(); }
+    template <class S> static void Apply(const S& s) { FrameLoop_SetPosition(s.Position); }
 };
 
 // ---- A format: a version and its sections ----------------------------------------
 
-template <class State, uint32_t Version, class... Sections>
-struct Format {
+template <class State, uint32_t Version, class... Sections> struct Format {
     using StateType = State;
     static constexpr uint32_t kVersion = Version;
     static constexpr size_t kSections = sizeof...(Sections);
 
     // Calls f(Section{}) for each section, in file order.
-    template <class F>
-    static void Each(F&& f) {
-        (f(Sections{}), ...);
-    }
+    template <class F> static void Each(F&& f) { (f(Sections{}), ...); }
 };
 
 using Version1 = Format<MachineState, 1, CpuSection, RamSection, PpuSection, VramSection,
                         OamSection, TileSection, DrawSection, Screen0Section, Screen1Section,
                         SpriteScreenSection, LoopSection>;
 
-template <class Sec>
-constexpr uint32_t SinceOf() {
+template <class Sec> constexpr uint32_t SinceOf() {
     if constexpr (requires { Sec::kSince; })
         return Sec::kSince;
     else
@@ -623,8 +585,7 @@ void Encode(const typename F::StateType& s, uint32_t imageChecksum, std::vector<
     Put(file, static_cast<uint32_t>(crc), 4);
 }
 
-template <class F>
-void Capture(typename F::StateType& s) {
+template <class F> void Capture(typename F::StateType& s) {
     F::Each([&](auto sec) {
         using Sec = decltype(sec);
         Capturer c;
@@ -633,8 +594,7 @@ void Capture(typename F::StateType& s) {
     });
 }
 
-template <class F>
-void Apply(const typename F::StateType& s) {
+template <class F> void Apply(const typename F::StateType& s) {
     F::Each([&](auto sec) {
         using Sec = decltype(sec);
         Applier a;
@@ -643,8 +603,7 @@ void Apply(const typename F::StateType& s) {
     });
 }
 
-template <class F>
-uint32_t MachineChecksum(const typename F::StateType& s) {
+template <class F> uint32_t MachineChecksum(const typename F::StateType& s) {
     std::vector<uint8_t> raw;
     raw.reserve(128 * 1024);
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -661,8 +620,7 @@ uint32_t MachineChecksum(const typename F::StateType& s) {
 }
 
 // The most unpacked bytes of each section, in file order, for `version`.
-template <class F>
-std::array<size_t, F::kSections> MostUnpacked(uint32_t version) {
+template <class F> std::array<size_t, F::kSections> MostUnpacked(uint32_t version) {
     std::array<size_t, F::kSections> most{};
     size_t i = 0;
     // Only the fields' types and sizes count, not their values.
@@ -696,14 +654,17 @@ StateError Decode(const uint8_t* data, size_t size, uint32_t imageChecksum,
     if (Get32(data + 28) != static_cast<uint32_t>(crc32(0L, data, 28)))
         return refuse(StateError::Corrupt, "header: its checksum does not match its bytes");
     const uint32_t length = Get32(data + 12);
-    const std::string lengthText = "header: a file length of " + std::to_string(length) + " bytes";
+    auto lengthText = [length] {
+        return "header: a file length of " + std::to_string(length) + " bytes";
+    };
     if (length < kHeaderSize + kTrailerSize || length > kMaxFileSize)
-        return refuse(StateError::Corrupt, lengthText + ", outside what a state can be");
+        return refuse(StateError::Corrupt, lengthText() + ", outside what a state can be");
     if (size < length)
         return refuse(StateError::Truncated,
-                      lengthText + ", but the file has " + std::to_string(size));
+                      lengthText() + ", but the file has " + std::to_string(size));
     if (size > length)
-        return refuse(StateError::Corrupt, lengthText + ", but the file has " + std::to_string(size));
+        return refuse(StateError::Corrupt,
+                      lengthText() + ", but the file has " + std::to_string(size));
     const size_t body = size - kTrailerSize;
     if (Get32(data + body) != static_cast<uint32_t>(crc32(0L, data, static_cast<uInt>(body))))
         return refuse(StateError::Corrupt, "the file's checksum does not match its bytes");
@@ -759,8 +720,8 @@ StateError Decode(const uint8_t* data, size_t size, uint32_t imageChecksum,
         if (seen[which]) return refuse(StateError::Corrupt, name + ": a second time");
         seen[which] = true;
         if (stored > body - at)
-            return refuse(StateError::Corrupt,
-                          name + ": " + std::to_string(stored) + " bytes stored, past the file's end");
+            return refuse(StateError::Corrupt, name + ": " + std::to_string(stored) +
+                                                   " bytes stored, past the file's end");
         if (unpacked > most[which])
             return refuse(StateError::Corrupt, name + ": " + std::to_string(unpacked) +
                                                    " bytes unpacked, more than the " +
