@@ -60,7 +60,8 @@ void Teclas_ShowKeys() {
     std::string pad;
     for (int i = 0; i < 4; ++i)
         pad += std::string(i ? " " : "") + arrows[i] + KeyCaption(4 + i);
-    Teclas.Label1[4].SetCaption(pad + " = D-Pad");
+    // No-break spaces keep the last key with "= D-Pad" when the line wraps.
+    Teclas.Label1[4].SetCaption(pad + "\xC2\xA0=\xC2\xA0" "D-Pad");
 }
 
 void Teclas_Boton_Aceptar_Click() {

@@ -254,10 +254,10 @@ const HelpCase kHelpCases[] = {
      {"Num 0 = Select", "Num Enter = Start", "Z = Button A", "X = Button B", "Arrows = D-Pad"}},
     {"the pad on W S A D, Select elsewhere", {{2, 'Q'}, {3, 13}, {4, 'W'}, {5, 'S'}, {6, 'A'}, {7, 'D'}},
      {"Q = Select", "Enter = Start", "Z = Button A", "X = Button B",
-      "\xE2\x86\x91W \xE2\x86\x93S \xE2\x86\x90" "A \xE2\x86\x92" "D = D-Pad"}},
+      "\xE2\x86\x91W \xE2\x86\x93S \xE2\x86\x90" "A \xE2\x86\x92" "D\xC2\xA0=\xC2\xA0" "D-Pad"}},
     {"Up and Down swapped", {{4, 40}, {5, 38}},
      {"A = Select", "S = Start", "Z = Button A", "X = Button B",
-      "\xE2\x86\x91" "Down \xE2\x86\x93Up \xE2\x86\x90Left \xE2\x86\x92Right = D-Pad"}},
+      "\xE2\x86\x91" "Down \xE2\x86\x93Up \xE2\x86\x90Left \xE2\x86\x92Right\xC2\xA0=\xC2\xA0" "D-Pad"}},
     // A caption's "&&" is one ampersand.
     {"A on the ampersand", {{0, Char('&')}},
      {"A = Select", "S = Start", "&& = Button A", "X = Button B", "Arrows = D-Pad"}},

@@ -229,7 +229,7 @@ TEST_F(HelpViewsTest, TheJoypadLinesFollowTheChosenKeysWithinTheirColumn) {
     KeyMap[0] = 256 + '&';
     Teclas_ShowKeys();
     EXPECT_EQ(pad->text(), QString::fromUtf8("\u2191Page Up \u2193Page Down \u2190"
-                                             "Backspace \u2192" "Delete = D-Pad"));
+                                             "Backspace \u2192" "Delete\u00A0=\u00A0D-Pad"));
     EXPECT_EQ(LabelText(w, "Label1_2"), "& = Button A");
     for (int i = 0; i < 5; ++i) {
         auto* label = w->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i));
