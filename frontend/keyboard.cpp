@@ -8,6 +8,7 @@
 #include "frontend/mainwindow.h"
 #include "frontend/pacer.h"
 #include "frontend/state.h"
+#include "frontend/time/rewind.h"
 #include "ppu/io.h"
 #include "settings/ini.h"
 
@@ -60,13 +61,23 @@ MenuEntry* KeyedEntry(int16_t code, int16_t shift) {
     return nullptr;
 }
 
+// Backspace rewinds while it is held, unless the user has made it a
+// joypad button.
+bool IsRewindKey(int16_t keyCode, int16_t shift) {
+    return keyCode == kKeyBackspace && shift == 0 && ButtonBit(keyCode) < 0;
+}
+
 } // namespace
 
 bool Emu_IsCommandKey(int16_t keyCode, int16_t shift) {
-    return KeyedEntry(keyCode, shift) != nullptr;
+    return IsRewindKey(keyCode, shift) || KeyedEntry(keyCode, shift) != nullptr;
 }
 
 bool Emu_CommandKey(int16_t keyCode, int16_t shift, bool repeat) {
+    if (IsRewindKey(keyCode, shift)) {
+        if (!repeat && Emu.Menu_Emu_Rewind.Enabled()) Rewind_Hold(true);
+        return true;
+    }
     MenuEntry* entry = KeyedEntry(keyCode, shift);
     if (!entry) return false;
     // One press, one command: a held F11 would toggle full screen 25 times
@@ -87,6 +98,7 @@ void Emu_KeyDown(int16_t keyCode, int16_t shift) {
 void Emu_KeyUp(int16_t keyCode, int16_t shift) {
     // Released with a modifier held too: fast-forward must never stick.
     if (keyCode == kKeyTab) FastForward_Hold(false);
+    if (keyCode == kKeyBackspace && ButtonBit(keyCode) < 0) Rewind_Hold(false);
     if (shift != 0) return;
     const int bit = ButtonBit(keyCode);
     if (bit >= 0) Pad_Buttons = static_cast<uint8_t>(Pad_Buttons & (255u - (1u << bit)));
@@ -110,4 +122,5 @@ void Emu_KeyPress(int16_t keyAscii) {
 void Emu_LostFocus() {
     Pad_Buttons = 0;
     FastForward_Hold(false);
+    Rewind_Hold(false);
 }

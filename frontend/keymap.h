@@ -27,6 +27,7 @@ const char* JoypadButtonName(int bit);
 // The key code that plays each button, by bit.
 extern int16_t KeyMap[kJoypadButtons];
 inline constexpr int16_t kKeyTab = 9;
+inline constexpr int16_t kKeyBackspace = 8;
 inline constexpr int16_t kKeyEscape = 27;
 // Shift, Ctrl and Alt pressed alone, as the system numbers them. They name
 // no key and play no button: held, they keep every other key from playing

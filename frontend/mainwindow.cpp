@@ -18,6 +18,8 @@
 #include "frontend/screenshot.h"
 #include "frontend/state.h"
 #include "frontend/statecommands.h"
+#include "frontend/time/rewind.h"
+#include "frontend/time/timecommands.h"
 #include "platform/system.h"
 #include "ppu/render.h"
 #include "frontend/helpwindows.h"
@@ -66,6 +68,10 @@ struct BindCommands {
         for (int n = 0; n < kRecentROMs; ++n)
             Emu.Menu_File_RecentFile[n].Click = [n] { RecentROMs_Click(n); };
         Emu.Menu_Emu_ConfigKeys.Click = Menu_Emu_ConfigKeys_Click;
+        Emu.Menu_Emu_Rewind.Click = Menu_Emu_Rewind_Click;
+        Emu.Menu_Emu_RecordMovie.Click = Menu_Emu_RecordMovie_Click;
+        Emu.Menu_Emu_PlayMovie.Click = Menu_Emu_PlayMovie_Click;
+        Emu.Menu_Emu_StopMovie.Click = Menu_Emu_StopMovie_Click;
     }
 };
 const BindCommands bindCommands;
@@ -152,6 +158,8 @@ void Emu_Load() {
     ShowStatusIcon(Emu.imgstop);
 
     CPU_BuildOpcodeTable();
+    // Added after the design's start-up: the minutes that rewind keeps.
+    Rewind_SetMinutes(TimeCommands_RewindMinutes(Ini_Read("Rewind", "minutes")));
     // Read after the design's own start-up steps, which they leave as they were.
     RealSpeed_Load();
     RecentROMs_Load();
@@ -205,6 +213,7 @@ namespace {
 // and after Free ROM, they would save or show the emblem's blank machine.
 void EnableCartridgeEntries(bool enabled) {
     SaveState_EnableEntries(enabled);
+    TimeCommands_EnableEntries(enabled);
     if (Emu.Menu_Video_Screenshot.Enabled() != enabled)
         Emu.Menu_Video_Screenshot.SetEnabled(enabled);
 }
@@ -255,6 +264,8 @@ void Menu_Emu_Pause_Click() {
 }
 
 void Menu_Emu_Reset_Click() {
+    // Rewinding to before a Reset would undo it.
+    Rewind_Clear();
     Emu_ClearScreens();
     CPU_Reset();
     Menu_Emu_Start_Click();

@@ -47,6 +47,14 @@ struct EmuWindow : Window {
     // Added after the design's entries and the save states: the keys and
     // gamepad buttons of the joypad (frontend/keyconfig.h).
     MenuEntry Menu_Emu_ConfigKeys{"Configure Keys..."};
+    // Added after the keys: rewind while Backspace is held, and the "Movie"
+    // submenu (frontend/time/timecommands.h); enabled once a cartridge is
+    // placed, each entry only when it can act.
+    MenuEntry Menu_Emu_Rewind{"Rewind", false, false, true, "Backspace"};
+    MenuEntry Menu_Emu_Movie{"Movie", false};
+    MenuEntry Menu_Emu_RecordMovie{"Record Movie...", false};
+    MenuEntry Menu_Emu_PlayMovie{"Play Movie...", false};
+    MenuEntry Menu_Emu_StopMovie{"Stop Movie", false};
     // "&Video"
     MenuEntry Menu_Video{"&Video"};
     MenuEntry menu_pal_select{"Pallete", true, false, false};
@@ -102,6 +110,9 @@ struct EmuWindow : Window {
     // Added: a short note over the screen ("State 3 saved", "Saved
     // NAME.png"), hidden again after kNoteMilliseconds (frontend/note.h).
     Label lblnote{"", false};
+    // Added: "REC 1234" or "PLAY 1234 / 5000" at the right of the status
+    // line while a movie records or plays; hidden otherwise.
+    Label lblmovie{"", false};
 
     // Status icons: exactly one is shown at a time.
     Picture imgload, imgstop, imgpause, imgplay;

@@ -24,6 +24,22 @@ class HeadlessBackend : public Backend {
 
     void PumpEvents() override;
     void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) override;
+    // Answers the next AskFileName with the first of `fileAnswers` (taken
+    // away), or cancels when there is none; each question is kept.
+    std::string AskFileName(bool save, const std::string& caption, const std::string& suggested,
+                            const std::string& pattern) override {
+        fileQuestions.push_back({save, caption, suggested, pattern});
+        if (fileAnswers.empty()) return {};
+        std::string answer = fileAnswers.front();
+        fileAnswers.erase(fileAnswers.begin());
+        return answer;
+    }
+    struct FileQuestion {
+        bool save;
+        std::string caption, suggested, pattern;
+    };
+    std::vector<std::string> fileAnswers;
+    std::vector<FileQuestion> fileQuestions;
     [[noreturn]] void EndProgram(int status) override;
     std::string ProgramFolder() override { return folder; }
     void OpenTextViewer(const std::string& path, std::function<void()> failed) override {

@@ -34,6 +34,14 @@ class Backend {
 
     // Modal box with one OK button; returns when the user has closed it.
     virtual void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) = 0;
+    // Asks for a file: one to write (`save`) or one to open, offered as
+    // `suggested` (a path) and among the files `pattern` matches ("*.movie").
+    // Empty when the user cancels. A backend without a way to ask cancels.
+    virtual std::string AskFileName(bool save, const std::string& caption,
+                                    const std::string& suggested, const std::string& pattern) {
+        (void)save, (void)caption, (void)suggested, (void)pattern;
+        return {};
+    }
 
     // Ends the program at once: no further event runs, nothing is saved. The
     // status is the process's exit status: kExitAsked for an end the user

@@ -202,6 +202,12 @@ void MainWindowView::BuildMenus() {
     for (MenuEntry& slot : e.Menu_Emu_Slot)
         AddEntry(slotMenu, slot);
     AddEntry(machine, e.Menu_Emu_ConfigKeys);
+    AddEntry(machine, e.Menu_Emu_Rewind);
+    QMenu* movie = machine->addMenu(QString());
+    BindMenuEntry(movie->menuAction(), e.Menu_Emu_Movie);
+    AddEntry(movie, e.Menu_Emu_RecordMovie);
+    AddEntry(movie, e.Menu_Emu_PlayMovie);
+    AddEntry(movie, e.Menu_Emu_StopMovie);
 
     QMenu* video = AddMenu(bar, e.Menu_Video);
     QMenu* palettes = video->addMenu(QString());
@@ -263,6 +269,7 @@ void MainWindowView::BuildClientArea() {
     StatusLabel(client, e.Label2, 96, 81, font);
     StatusLabel(client, e.Label4, 208, 65, font);
     StatusLabel(client, e.lblpal, 272, 113, font)->setObjectName("lblpal");
+    StatusLabel(client, e.lblmovie, 280, 105, font)->setObjectName("lblmovie");
 
     // The note, over the top left corner of the picture.
     auto* note = new NoteView(client);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -278,6 +279,18 @@ void QtBackend::MessageBox(const std::string& text, const std::string& caption, 
     KeepCaptionWhole(box);
     if (onMessageBox) onMessageBox(box);
     box.exec();
+}
+
+std::string QtBackend::AskFileName(bool save, const std::string& caption,
+                                   const std::string& suggested, const std::string& pattern) {
+    QWidget* parent = mainModel_ ? WidgetOf(*mainModel_) : nullptr;
+    if (parent && !parent->isVisible()) parent = nullptr;
+    const QString filter = ToQt(pattern) + ";;" + QObject::tr("All files (*)");
+    const QString chosen =
+        save ? QFileDialog::getSaveFileName(parent, ToQt(caption), QFile::decodeName(suggested.c_str()), filter)
+             : QFileDialog::getOpenFileName(parent, ToQt(caption), QFile::decodeName(suggested.c_str()), filter);
+    // The path's bytes as the file system names them.
+    return chosen.isEmpty() ? std::string() : QFile::encodeName(chosen).toStdString();
 }
 
 void QtBackend::EndProgram(int status) {

@@ -54,6 +54,8 @@ class QtBackend : public Backend {
     void WaitEventsUntil(int64_t due) override;
     void CallAfter(int milliseconds, std::function<void()> action) override;
     void MessageBox(const std::string& text, const std::string& caption, MsgIcon icon) override;
+    std::string AskFileName(bool save, const std::string& caption, const std::string& suggested,
+                            const std::string& pattern) override;
     [[noreturn]] void EndProgram(int status) override;
     std::string ProgramFolder() override;
     void OpenTextViewer(const std::string& path, std::function<void()> failed) override;

@@ -110,7 +110,10 @@ TEST_F(MainWindowTest, StatusBarLabels) {
                          std::pair{QString("0"), QRect(72, 288, 17, 25)},
                          std::pair{QString(" CPU Status :"), QRect(96, 288, 81, 25)},
                          std::pair{QString("    Palette : "), QRect(208, 288, 65, 25)},
-                         std::pair{QString(" wpal"), QRect(272, 288, 113, 25)}));
+                         std::pair{QString(" wpal"), QRect(272, 288, 113, 25)},
+                         // Added: the movie's "REC" or "PLAY", hidden without one.
+                         std::pair{QString(""), QRect(280, 288, 105, 25)}));
+    EXPECT_TRUE(window->findChild<QLabel*>("lblmovie")->isHidden());
 }
 
 TEST_F(MainWindowTest, OneStatusIconAtATime) {
@@ -197,7 +200,17 @@ TEST_F(MainWindowTest, MenusAsDesignedAndAfterStartUp) {
     ASSERT_NE(file[6]->menu(), nullptr);
     EXPECT_EQ(file[6]->menu()->actions().size(), 8);
     QList<QAction*> machine = window->menuBar()->actions()[1]->menu()->actions();
-    EXPECT_EQ(machine.last()->text(), "Configure Keys...");
+    // After the keys: rewind, then the movies' submenu, the last.
+    ASSERT_GE(machine.size(), 3);
+    EXPECT_EQ(machine[machine.size() - 3]->text(), "Configure Keys...");
+    EXPECT_EQ(machine[machine.size() - 2]->text(), "Rewind");
+    EXPECT_EQ(machine[machine.size() - 2]->shortcut().toString(), "Backspace");
+    EXPECT_EQ(machine.last()->text(), "Movie");
+    ASSERT_NE(machine.last()->menu(), nullptr);
+    QStringList movieEntries;
+    for (QAction* a : machine.last()->menu()->actions())
+        movieEntries << a->text();
+    EXPECT_EQ(movieEntries, QStringList({"Record Movie...", "Play Movie...", "Stop Movie"}));
     // Real speed comes after the design's entries, then the picture sizes,
     // full screen and the TV aspect, then the screenshot.
     QList<QAction*> video = window->menuBar()->actions()[2]->menu()->actions();

@@ -119,6 +119,7 @@ const std::map<std::string, const char*> kNotState = {
     {"Pad_ReadHook", "rewind's record of the joypad reads"},
     {"(anonymous namespace)::rewindBuffer", "the frames rewind keeps, not the machine"},
     {"Rewind_WaitForNextFrame", "rewind's wait, replaced by tests"},
+    {"(anonymous namespace)::timeCommands", "the movie commands' file and status line"},
     {"State_LoadGate", "movies' hooks on the state commands"},
     {"State_SavedHook", "movies' hooks on the state commands"},
     {"State_LoadedHook", "movies' hooks on the state commands"},
