@@ -30,6 +30,7 @@ struct SavedPoint {
 struct Session {
     MovieMode mode = MovieMode::Off;
     bool startPending = false;
+    bool stopPending = false;
     bool fromPowerOn = false;
     std::unique_ptr<MachineState> start; // to put in place when starting
     Movie movie;       // the recording, or the movie played
@@ -53,6 +54,7 @@ void Detach() {
     Pad_Port = &Pad_Buttons;
     s.mode = MovieMode::Off;
     s.startPending = false;
+    s.stopPending = false;
     s.start.reset();
     s.saved.clear();
     Time_UpdateHooks();
@@ -174,7 +176,15 @@ void MovieSession_TimePoint(TimePoint point) {
         return;
     }
     switch (point) {
-    case TimePoint::FrameEnded: FrameEnded(); break;
+    case TimePoint::FrameEnded:
+        if (s.stopPending) {
+            ++s.frame;
+            KeepFrameEnd();
+            End(MovieEnd::Stopped);
+            return;
+        }
+        FrameEnded();
+        break;
     case TimePoint::LoopBegins: {
         // Resumed on the frame's end that a Pause put back: the loop's
         // carries as they were. Anything else changed the machine.
@@ -291,8 +301,9 @@ void Prepare(MovieMode mode) {
     s.desync = -1;
     s.frame = 0;
     Attach();
-    // While a loop runs, the start waits for the end of the frame.
-    if (FrameLoop_Depth() > 0 && !FrameLoop_BetweenFrames()) {
+    // While a loop runs, the start waits for the next time hook: also when
+    // asked between frames, where the hook of this point may still come.
+    if (FrameLoop_Depth() > 0) {
         s.startPending = true;
     } else {
         Begin();
@@ -340,6 +351,17 @@ void MovieSession_Stop() {
     if (s.mode == MovieMode::Off) return;
     if (s.mode == MovieMode::Recording) FinishRecording();
     Detach();
+}
+
+void MovieSession_StopAtFrameEnd() {
+    Session& s = movieSession;
+    if (s.mode == MovieMode::Off) return;
+    if (FrameLoop_Depth() > 0 && !s.startPending) {
+        s.stopPending = true;
+        return;
+    }
+    MovieSession_Stop();
+    if (MovieSession_Ended) MovieSession_Ended(MovieEnd::Stopped);
 }
 
 const Movie& MovieSession_Recorded() {

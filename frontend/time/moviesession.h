@@ -32,6 +32,7 @@ enum class MovieEnd {
     Finished,    // playback reached the movie's last frame
     Desync,      // playback found the machine differing at a checkpoint
     Interrupted, // the machine was changed outside the movie
+    Stopped,     // MovieSession_StopAtFrameEnd reached the frame's end
 };
 
 MovieMode MovieSession_Mode();
@@ -49,6 +50,10 @@ void MovieSession_Record(bool fromPowerOn, const MachineState* start = nullptr);
 void MovieSession_Play(const Movie& movie);
 // Ends recording or playing; a recording ends at the last frame's end.
 void MovieSession_Stop();
+// While a loop runs: ends it at the end of this frame (MovieSession_Ended
+// then runs with Stopped), so that a state saved in the same frame is the
+// movie's last. Otherwise at once, as MovieSession_Stop.
+void MovieSession_StopAtFrameEnd();
 // The recording, as far as it has got; after Stop, the whole of it.
 const Movie& MovieSession_Recorded();
 // While playing and after a desync: the first checkpoint that failed, -1

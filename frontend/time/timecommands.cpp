@@ -98,6 +98,13 @@ void WriteRecording(const char* done) {
 void Ended(MovieEnd why) {
     const bool recording = !timeCommands.recordingTo.empty();
     switch (why) {
+    case MovieEnd::Stopped:
+        if (recording) {
+            WriteRecording("Movie saved");
+        } else {
+            Note_Show("Movie stopped");
+        }
+        break;
     case MovieEnd::Finished: Note_Show("Movie ended"); break;
     case MovieEnd::Desync:
         MsgBox("Desync at frame " + std::to_string(MovieSession_DesyncFrame()) +
@@ -197,14 +204,8 @@ void Menu_Emu_PlayMovie_Click() {
 }
 
 void Menu_Emu_StopMovie_Click() {
-    const MovieMode mode = MovieSession_Mode();
-    if (mode == MovieMode::Off) return;
-    MovieSession_Stop();
-    if (mode == MovieMode::Recording) {
-        WriteRecording("Movie saved");
-    } else {
-        Note_Show("Movie stopped");
-    }
-    ShowStatus();
-    UpdateEntries();
+    if (MovieSession_Mode() == MovieMode::Off) return;
+    // While the game runs, at the end of this frame (Ended writes the file).
+    MovieSession_Ended = Ended;
+    MovieSession_StopAtFrameEnd();
 }
