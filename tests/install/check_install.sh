@@ -88,7 +88,8 @@ check "prefix in the home folder" "$home/.local" "${fixed:-bin}" games
 
 # The installed desktop program keeps its settings in the user's folder, not
 # beside itself, though that folder is the user's own: loading the demo
-# writes the recent list. Waits for the file, then ends the program.
+# writes the recent list. Waits for that line (the file may be written
+# earlier with other keys), then ends the program.
 if [ -z "$fixed" ]; then
   layout="settings of the installed program"
   runtime=$scratch/runtime
@@ -99,7 +100,7 @@ if [ -z "$fixed" ]; then
     >"$scratch/quillaro.log" 2>&1 &
   program=$!
   for _ in $(seq 200); do
-    [ -s "$settings" ] && break
+    grep -q '^file1=.*/demo\.nes$' "$settings" 2>/dev/null && break
     kill -0 "$program" 2>/dev/null || break
     sleep 0.1
   done
