@@ -3,14 +3,16 @@
 must be the runner's picture of the same cartridge, every pixel an N x N block.
 
 Usage: check-window.py PROGRAM RUNNER CARTRIDGE [--size 2|3|4] [--full-screen]
-                       [--shot FILE]
+                       [--resize WIDTHxHEIGHT] [--shot FILE]
 
 Starts a scratch copy of PROGRAM with the size in its settings and CARTRIDGE
 on its command line, on the display in $DISPLAY (an Xvfb server with a window
 manager, say), waits for the picture to settle, optionally presses F11, takes
 a screenshot of the whole screen with ImageMagick's import, and compares the
 picture's place in it with RUNNER --png of the same cartridge, enlarged N
-times. The cartridge must show a still picture after its first second
+times. With --resize the window is first given that size (as a drag of its
+edge would), and N is the largest whole scale that fits above the status
+line, the picture centred there. The cartridge must show a still picture after its first second
 (tests/roms/sprites.nes does). Prints where the picture was found and how
 many pixels differ; exits 1 when any does or the picture is not found.
 """
@@ -81,6 +83,8 @@ def main():
     ap.add_argument("cartridge")
     ap.add_argument("--size", choices=["2", "3", "4"], default="3")
     ap.add_argument("--full-screen", action="store_true")
+    ap.add_argument("--resize", metavar="WIDTHxHEIGHT",
+                    help="give the window this size (its inside) before the shot")
     ap.add_argument("--shot", help="keep the screenshot in this file (PNG)")
     a = ap.parse_args()
 
@@ -97,6 +101,10 @@ def main():
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             window, client = window_geometry(proc.pid)
+            if a.resize:
+                width, height = (int(v) for v in a.resize.lower().split("x"))
+                subprocess.run(["xdotool", "windowsize", window, str(width), str(height)],
+                               check=True)
             if a.full_screen:
                 subprocess.run(["xdotool", "key", "--window", window, "F11"], check=True)
             time.sleep(2)
@@ -111,14 +119,26 @@ def main():
         shot = ppm(os.path.join(scratch, "shot.ppm"))
         picture = ppm(os.path.join(scratch, "picture.ppm"))
         cx, cy, cw, ch = client
+        if a.resize and not a.full_screen and (cw, ch) != (width, height):
+            print(f"window client {cw} x {ch} at ({cx}, {cy}): not resized to {width} x {height}")
+            return 1
         if a.full_screen:
             n = min(ch // 240, cw // 256)
-            places = [(cx + (cw - 256 * n) // 2, cy + (ch - 240 * n) // 2)]
+            places = [(cx + (cw - 256 * n) // 2, cy + (ch - 240 * n) // 2, n)]
+        elif a.resize:
+            # Centred above the status line (25 pixels) and below the menu bar,
+            # whose height the window system's font decides.
+            places = []
+            for menu in range(0, 60):
+                area = ch - menu - 25
+                n = min(area // 240, cw // 256)
+                if n >= 1:
+                    places.append((cx + (cw - 256 * n) // 2,
+                                   cy + menu + (area - 240 * n) // 2, n))
         else:
-            # Below the menu bar, whose height the window system's font decides.
             n = int(a.size)
-            places = [(cx + (cw - 256 * n) // 2, cy + dy) for dy in range(0, 60)]
-        for x0, y0 in places:
+            places = [(cx + (cw - 256 * n) // 2, cy + dy, n) for dy in range(0, 60)]
+        for x0, y0, n in places:
             if y0 + 240 * n > shot[1] or x0 + 256 * n > shot[0]:
                 continue
             bad = differing(shot, picture, x0, y0, n)
