@@ -18,6 +18,7 @@
 
 #include "tests/common/manual_page.h"
 #include "tests/common/process.h"
+#include "tests/common/scratch_folder.h"
 #include "platform/png.h"
 #include "tools/runner.h"
 
@@ -472,6 +473,70 @@ TEST(RunnerManualPage, ExitStatusesAreWhatTheRunnerGives) {
 TEST(RunnerArguments, StatusLineFormat) {
     EXPECT_EQ(Run_StatusLine(600, 0.25), "frames=600 seconds=0.250000 fps=2400.0");
     EXPECT_EQ(Run_StatusLine(0, 0), "frames=0 seconds=0.000000 fps=0.0");
+}
+
+} // namespace
+
+namespace {
+
+// A --load-state that is refused ends the run before its first frame,
+// whatever --frames asks for: missing, another cartridge's, or damaged.
+TEST(RunnerLoadState, ARefusedStateRunsNoFrame) {
+    ScratchFolder scratch("refused-state");
+    const std::string other = scratch.Path() + "/other.state",
+                      damaged = scratch.Path() + "/damaged.state";
+    ASSERT_EQ(RunTool("--frames 3 --save-state " + ShellQuoted(other) + " " + Rom("text.nes")).status,
+              0);
+    std::ofstream(damaged) << "not a state";
+    for (const std::string& state : {scratch.Path() + "/missing.state", other, damaged}) {
+        SCOPED_TRACE(state);
+        RunOptions options;
+        bool help = false;
+        std::string error;
+        ASSERT_TRUE(Run_ParseArguments({"--frames", "1000", "--load-state", state,
+                                        kRomDir + "/demo.nes"},
+                                       options, help, error))
+            << error;
+        int64_t framesSeen = 0;
+        options.afterFrame = [&](int64_t) { ++framesSeen; };
+        const RunResult result = Run_Cartridge(options);
+        EXPECT_TRUE(result.loaded);
+        EXPECT_FALSE(result.stateError.empty());
+        // A run of all of them would stop here, before the process below
+        // runs its 100 million.
+        ASSERT_EQ(result.frames, 0);
+        ASSERT_EQ(framesSeen, 0);
+    }
+    // As a program: status 2 at once, and no status line, for a run of
+    // 100 million frames.
+    const ProcessResult r = RunTool("--frames 100000000 --load-state " +
+                                    ShellQuoted(scratch.Path() + "/missing.state") + " " +
+                                    Rom("demo.nes"));
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_FALSE(std::regex_search(r.output, kStatusLine)) << r.output;
+}
+
+// With no frame to run, the loaded state's own picture is the one written.
+TEST(RunnerLoadState, NoFramesWritesTheLoadedStatesPicture) {
+    ScratchFolder scratch("zero-frames");
+    const std::string state = scratch.Path() + "/a.state", saved = scratch.Path() + "/a.png",
+                      loaded = scratch.Path() + "/p.png", fresh = scratch.Path() + "/fresh.png";
+    ASSERT_EQ(RunTool("--frames 120 --press 10:right --press 60:up --png " + ShellQuoted(saved) +
+                      " --save-state " + ShellQuoted(state) + " " + Rom("demo.nes"))
+                  .status,
+              0);
+    ProcessResult r = RunTool("--frames 0 --load-state " + ShellQuoted(state) + " --png " +
+                              ShellQuoted(loaded) + " " + Rom("demo.nes"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    r = RunTool("--frames 0 --png " + ShellQuoted(fresh) + " " + Rom("demo.nes"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    PngImage a, p, f;
+    std::string error;
+    ASSERT_TRUE(Png_Read(saved, a, error)) << error;
+    ASSERT_TRUE(Png_Read(loaded, p, error)) << error;
+    ASSERT_TRUE(Png_Read(fresh, f, error)) << error;
+    EXPECT_EQ(p.pixels, a.pixels);
+    EXPECT_NE(f.pixels, a.pixels) << "the state's picture must be one a fresh start does not show";
 }
 
 } // namespace
