@@ -218,11 +218,17 @@ void OnDroppedWrite(int32_t address, uint8_t value) {
     if (offset == 0) protocol.statusWritten = true;
 }
 
-void TakeProtocol(RunResult& r) {
+// The status as the cartridge left it; no text, so nothing is allocated at
+// the end of a frame.
+void TakeProtocolStatus(RunResult& r) {
     r.testMarked = protocol.bytes[1] == 0xDE && protocol.bytes[2] == 0xB0 &&
                    protocol.bytes[3] == 0x61;
     r.testStatusWritten = protocol.statusWritten;
     r.testStatus = protocol.bytes[0];
+}
+
+void TakeProtocol(RunResult& r) {
+    TakeProtocolStatus(r);
     r.testText.clear();
     for (size_t i = 4; i < sizeof protocol.bytes && protocol.bytes[i] != 0; ++i)
         r.testText += static_cast<char>(protocol.bytes[i]);
@@ -272,7 +278,7 @@ void OnBand(int /*scanLine*/) {
         r.ended = RunResult::End::Until;
         stop = true;
     } else if (schedule.testRom) {
-        TakeProtocol(r);
+        TakeProtocolStatus(r);
         if (r.testMarked && r.testStatusWritten && r.testStatus < 0x80) {
             r.ended = RunResult::End::TestResult;
             stop = true;
