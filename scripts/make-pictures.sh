@@ -152,12 +152,31 @@ take "$browser" rom-browser
 xdotool key Escape
 sleep 0.5
 
-# Machine -> Configure Keys..., the last entry of the second menu.
-xdotool windowactivate --sync "$main" key alt+m
-sleep 0.3
-xdotool key Right Up Return
-keys=$(dialog)
-sleep 0.5
+# Machine -> Configure Keys..., near the end of the second menu. Main and
+# Machine share Alt+M (each press goes on to the next), so the menu is opened
+# with a click on its title, the second in the menu bar. The entry has no key
+# of its own: go up from the end, one entry more each try, until the window
+# that opens is Configure Keys.
+keys=
+for up in 1 2 3 4 5 6; do
+  xdotool windowactivate --sync "$main" mousemove --window "$main" 75 10 click 1
+  sleep 0.5
+  for _ in $(seq "$up"); do xdotool key Up; done
+  xdotool key Return
+  sleep 0.8
+  w=$(xdotool getactivewindow)
+  if [ "$w" != "$main" ] && [ "$(xdotool getwindowname "$w")" = "Configure Keys" ]; then
+    keys=$w
+    break
+  fi
+  # Another entry's window, box or submenu: close it and try the next.
+  for _ in 1 2 3; do
+    xdotool key Escape
+    sleep 0.3
+  done
+done
+[ -n "$keys" ] || { echo "make-pictures: Configure Keys was not found in the Machine menu" >&2; exit 1; }
+xdotool mousemove 0 0
 take "$keys" configure-keys
 xdotool key Escape
 sleep 0.5
