@@ -189,7 +189,8 @@ class Reader {
         return ok_;
     }
     const std::string& Failed() const { return failed_; }
-    void Fail(std::string what) {
+    // Out of the way of the loops that check every value.
+    [[gnu::noinline, gnu::cold]] void Fail(std::string what) {
         if (ok_) failed_ = std::move(what);
         ok_ = false;
     }
@@ -239,9 +240,11 @@ class Reader {
         while (ok_ && p_ != end_) {
             const uint32_t p = U(4);
             const uint32_t count = U(4);
-            Require("a run of no pixels", count != 0);
-            Require("runs within the screen", count <= total - at);
-            if (!ok_) return;
+            if (!ok_ || count == 0 || count > total - at) [[unlikely]] {
+                Require("a run of no pixels", count != 0);
+                Require("runs within the screen", count <= total - at);
+                return;
+            }
             std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(at), count, p);
             at += count;
         }
@@ -249,10 +252,14 @@ class Reader {
     }
     // A check across fields, on the values read so far.
     void Require(const char* what, bool holds) {
-        if (!holds) Fail(std::string("the check \"") + what + "\" fails");
+        if (!holds) [[unlikely]]
+            FailCheck(what);
     }
 
   private:
+    [[gnu::noinline, gnu::cold]] void FailCheck(const char* what) {
+        Fail(std::string("the check \"") + what + "\" fails");
+    }
     uint32_t U(size_t bytes) {
         if (static_cast<size_t>(end_ - p_) < bytes) {
             Fail("it ends inside a field");
