@@ -66,7 +66,10 @@ struct BindCommands {
         Emu.Menu_Help_Keys.Click = Menu_Help_Keys_Click;
         Emu.Menu_Help_About.Click = Menu_Help_About_Click;
         for (int n = 0; n < kRecentROMs; ++n)
-            Emu.Menu_File_RecentFile[n].Click = [n] { RecentROMs_Click(n); };
+            Emu.Menu_File_RecentFile[n].Click = [n] {
+                // The recent list names the file; opening it is this window's command.
+                if (const std::string path = RecentROMs_File(n); !path.empty()) Emu_OpenFile(path);
+            };
         Emu.Menu_Emu_ConfigKeys.Click = Menu_Emu_ConfigKeys_Click;
         Emu.Menu_Emu_Rewind.Click = Menu_Emu_Rewind_Click;
         Emu.Menu_Emu_RecordMovie.Click = Menu_Emu_RecordMovie_Click;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cartridge/ines.h"
-#include "frontend/mainwindow.h"
+#include "frontend/mainwindow_layout.h"
 #include "platform/listcontrols.h"
 #include "settings/ini.h"
 
@@ -99,11 +99,9 @@ void RecentROMs_Loaded(bool placed) {
     }
 }
 
-void RecentROMs_Click(int n) {
-    if (n < 0 || n >= kRecentROMs) return;
+std::string RecentROMs_File(int n) {
+    if (n < 0 || n >= kRecentROMs) return {};
     // The entry as the menu shows it: the file list may have changed since
     // in the settings (another copy of the program), not what the user chose.
-    const std::string path = Emu.Menu_File_RecentFile[n].Tip();
-    if (path.empty()) return;
-    Emu_OpenFile(path);
+    return Emu.Menu_File_RecentFile[n].Tip();
 }

@@ -22,6 +22,6 @@ void RecentROMs_Remove(const std::string& path);
 // (ROM_OpenPath, else ROM_Folder and ROM_FileName) added when its cartridge
 // was placed, removed when not.
 void RecentROMs_Loaded(bool placed);
-// The entry n (0 the most recent): that file loaded and started as the
-// command line does it.
-void RecentROMs_Click(int n);
+// The file of entry n (0 the most recent) as the menu shows it, "" for none.
+// The main window's click on the entry opens it as the command line does.
+std::string RecentROMs_File(int n);
