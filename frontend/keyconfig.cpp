@@ -11,6 +11,7 @@ ConfigKeysWindow::ConfigKeysWindow() : Window("Configure Keys") {
     Load = ConfigKeys_Load;
     Activate = ConfigKeys_Load;
     for (int b = 0; b < kJoypadButtons; ++b) {
+        ButtonName[b].SetCaption(JoypadButtonName(b));
         KeyBox[b].Click = [b] { ConfigKeys_KeyBox_Click(b); };
         PadBox[b].Click = [b] { ConfigKeys_PadBox_Click(b); };
     }

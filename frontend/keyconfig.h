@@ -17,10 +17,8 @@ struct ConfigKeysWindow : Window {
 
     Label KeyHeading{"Key"};
     Label PadHeading{"Gamepad"};
-    // By bit of Pad_Buttons.
-    Label ButtonName[kJoypadButtons] = {Label{"A"},  Label{"B"},    Label{"Select"},
-                                        Label{"Start"}, Label{"Up"}, Label{"Down"},
-                                        Label{"Left"}, Label{"Right"}};
+    // By bit of Pad_Buttons, captioned with the buttons' names.
+    Label ButtonName[kJoypadButtons];
     Button KeyBox[kJoypadButtons];
     Button PadBox[kJoypadButtons];
     Label Note;

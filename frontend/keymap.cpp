@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr const char* kButtonNames[kJoypadButtons] = {"A",  "B",    "Select", "Start",
-                                                       "Up", "Down", "Left",   "Right"};
-
 // Read as key codes: Z 90, X 88, A 65, S 83, Up 38, Down 40, Left 37,
 // Right 39. A key's position is its bit of Pad_Buttons, in the order in which
 // the joypad port hands the buttons to the program: A, B, Select, Start, Up,
@@ -159,7 +156,7 @@ bool ParsePads(const std::string& value, uint32_t& inputs) {
 }
 
 std::string SettingsKey(const char* half, int bit) {
-    return std::string(half) + kButtonNames[bit];
+    return std::string(half) + JoypadButtonName(bit);
 }
 
 } // namespace
@@ -170,7 +167,7 @@ uint32_t PadMap[kJoypadButtons] = {kDefaultPads[0], kDefaultPads[1], kDefaultPad
                                    kDefaultPads[6], kDefaultPads[7]};
 
 const char* JoypadButtonName(int bit) {
-    return bit >= 0 && bit < kJoypadButtons ? kButtonNames[bit] : "";
+    return bit >= 0 && bit < kJoypadButtons ? kJoypadButtonList[bit].name : "";
 }
 
 std::string KeyName(int16_t code) {
@@ -209,7 +206,7 @@ std::string KeyMap_Refusal(int16_t code, int16_t shift, int bit) {
     if (const char* use = ProgramUse(code)) return name + " is the program's own: it " + use + ".";
     for (int other = 0; other < kJoypadButtons; ++other)
         if (other != bit && KeyMap[other] == code)
-            return name + " plays " + kButtonNames[other] + " already.";
+            return name + " plays " + JoypadButtonName(other) + " already.";
     return {};
 }
 
@@ -238,7 +235,7 @@ std::string PadMap_Refusal(PadInput in, int bit) {
     if (i < 0 || i >= kPadInputs) return "That input cannot play a button.";
     for (int other = 0; other < kJoypadButtons; ++other)
         if (other != bit && (PadMap[other] & PadBit(in)))
-            return std::string(kPadNames[i].label) + " plays " + kButtonNames[other] +
+            return std::string(kPadNames[i].label) + " plays " + JoypadButtonName(other) +
                    " already.";
     return {};
 }
@@ -285,8 +282,8 @@ void KeyMap_Load() {
     for (int b = 0; b < kJoypadButtons && keysFault.empty(); ++b)
         for (int other = b + 1; other < kJoypadButtons && keysFault.empty(); ++other)
             if (keys[b] == keys[other])
-                keysFault = KeyName(keys[b]) + " for both " + kButtonNames[b] + " and " +
-                            kButtonNames[other];
+                keysFault = KeyName(keys[b]) + " for both " + JoypadButtonName(b) + " and " +
+                            JoypadButtonName(other);
     if (keysFault.empty()) {
         for (int b = 0; b < kJoypadButtons; ++b)
             KeyMap[b] = keys[b];
@@ -307,7 +304,7 @@ void KeyMap_Load() {
     uint32_t used = 0;
     for (int b = 0; b < kJoypadButtons && padsFault.empty(); ++b) {
         if (used & pads[b])
-            padsFault = std::string("an input for ") + kButtonNames[b] + " plays another button";
+            padsFault = std::string("an input for ") + JoypadButtonName(b) + " plays another button";
         used |= pads[b];
     }
     if (padsFault.empty()) {

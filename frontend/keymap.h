@@ -17,9 +17,10 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int kJoypadButtons = 8;
+#include "frontend/joypad_buttons.h"
 
-// Bit n of Pad_Buttons: "A", "B", "Select", "Start", "Up", "Down", "Left", "Right".
+// Bit n of Pad_Buttons: "A", "B", "Select", "Start", "Up", "Down", "Left", "Right";
+// "" for any other n.
 const char* JoypadButtonName(int bit);
 
 // ---- Keys --------------------------------------------------------------------

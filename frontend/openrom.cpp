@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include "cartridge/ines.h"
+#include "platform/file.h"
 #include "platform/system.h"
 #include "settings/ini.h"
 
@@ -53,11 +53,10 @@ void OpenROM_Load() {
     // at that root. One on another file system selects that drive first, so
     // that the drive list names the file system the folder lies on.
     std::string last = NormalFolderPath(OpenROM.LastFolder);
-    std::error_code ec;
     // Nothing remembered yet (a first start): open where the shipped demo
     // cartridge lies, so a new user has something to load at once.
     if (OpenROM.LastFolder.empty()) last = NormalFolderPath(ProgramFile("roms"));
-    if (!last.empty() && std::filesystem::is_directory(last, ec)) {
+    if (!last.empty() && File_Kind(last) == FileKind::Folder) {
         OpenROM.Unidades.SetDrive(last);
         OpenROM.Directorios.SetPath(last);
     }

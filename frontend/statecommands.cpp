@@ -1,7 +1,5 @@
 #include "frontend/statecommands.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,9 +48,7 @@ void SaveNow(int slot) {
     std::string error;
     const std::string path = State_SlotPath(slot);
     // The writer never harms the file it would replace: say so when there is one.
-    struct stat earlier {};
-    const bool kept = !path.empty() && stat(path.c_str(), &earlier) == 0 &&
-                      S_ISREG(earlier.st_mode);
+    const bool kept = !path.empty() && File_Kind(path) == FileKind::Regular;
     if (!State_MakeFolder(error) || !State_WriteFile(path, bytes, error)) {
         MsgBox(SlotWord(slot) + " could not be saved: " + error + "." +
                    (kept ? "\nAn earlier state in this slot is kept as it was." : ""),
@@ -143,10 +139,9 @@ std::string State_SlotPath(int slot) {
 
 std::string State_SlotPathToLoad(int slot) {
     const std::string path = State_SlotPath(slot);
-    struct stat st {};
-    if (path.empty() || lstat(path.c_str(), &st) == 0) return path;
+    if (path.empty() || File_Exists(path)) return path;
     const std::string earlier = State_Folder() + "/" + SlotFileName(EarlierNamePart(), slot);
-    return lstat(earlier.c_str(), &st) == 0 ? earlier : path;
+    return File_Exists(earlier) ? earlier : path;
 }
 
 bool State_MakeFolder(std::string& error) {
@@ -177,15 +172,14 @@ bool State_WriteFile(const std::string& path, const std::vector<uint8_t>& bytes,
 StateRead State_ReadFile(const std::string& path, MachineState& state, StateError& refusal,
                          std::string& error) {
     refusal = StateError::None;
-    struct stat st {};
     if (path.empty()) return StateRead::Missing;
-    const bool known = stat(path.c_str(), &st) == 0;
-    if (!known && errno == ENOENT) return StateRead::Missing;
+    const FileKind kind = File_Kind(path);
+    if (kind == FileKind::Missing) return StateRead::Missing;
     RawFile file;
     errno = 0;
     if (!file.Open(path)) {
         // A folder, a pipe or a device is refused with no error to name.
-        const bool regular = !(known && !S_ISREG(st.st_mode)) && errno != 0;
+        const bool regular = kind != FileKind::Folder && kind != FileKind::Other && errno != 0;
         error = regular ? std::strerror(errno) : "not a regular file";
         return StateRead::Unreadable;
     }

@@ -36,6 +36,20 @@ class RawFile {
     timespec modified_{};
 };
 
+// ---- Looking at a path without opening it ----------------------------------
+
+enum class FileKind {
+    Missing, // nothing there (ENOENT), a link that leads nowhere included
+    Regular,
+    Folder,
+    Other,   // a device, a named pipe, a socket
+    Unknown, // it cannot be told: errno says why (no permission on the way, ENOTDIR)
+};
+// What the path names, following links.
+FileKind File_Kind(const std::string& path);
+// Whether anything is at the path itself, a link that leads nowhere too.
+bool File_Exists(const std::string& path);
+
 // ---- Writing files: one writer, one policy, for every file written -------
 
 // Writes all of data to fd and syncs it; false on any failure.

@@ -15,6 +15,7 @@
 #include "cpu/cpu.h"
 #include "frontend/display.h"
 #include "frontend/frameloop.h"
+#include "frontend/joypad_buttons.h"
 #include "frontend/mainwindow.h"
 #include "frontend/pacer.h"
 #include "frontend/savestate.h"
@@ -114,8 +115,6 @@ const char* const kRunUsage =
 
 namespace {
 
-constexpr const char* kButtonNames[8] = {"a",  "b",    "select", "start",
-                                         "up", "down", "left",   "right"};
 constexpr int64_t kMaxFrames = int64_t{1} << 40;
 
 template <typename T> bool ParseInteger(const std::string& text, T& value) {
@@ -129,6 +128,14 @@ std::string Lower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+// "a, b, select, ...": the buttons' names as --press takes them.
+std::string ButtonWords() {
+    std::string words;
+    for (const JoypadButton& button : kJoypadButtonList)
+        words += (words.empty() ? "" : ", ") + Lower(button.name);
+    return words;
 }
 
 std::string Upper(std::string s) {
@@ -150,7 +157,7 @@ bool ParsePress(const std::string& text, RunPress& press, std::string& error) {
     }
     if (!Run_ParseButtons(text.substr(colon + 1), press.buttons)) {
         error = "--press: unknown button in \"" + text +
-                "\" (a, b, select, start, up, down, left, right)";
+                "\" (" + ButtonWords() + ")";
         return false;
     }
     return true;
@@ -313,9 +320,11 @@ bool Run_ParseButtons(const std::string& text, uint8_t& buttons) {
     while (true) {
         const size_t comma = text.find(',', start);
         const std::string name = Lower(text.substr(start, comma - start));
-        const auto* found = std::find(std::begin(kButtonNames), std::end(kButtonNames), name);
-        if (found == std::end(kButtonNames)) return false;
-        buttons |= static_cast<uint8_t>(1u << (found - std::begin(kButtonNames)));
+        const auto* found =
+            std::find_if(std::begin(kJoypadButtonList), std::end(kJoypadButtonList),
+                         [&name](const JoypadButton& b) { return Lower(b.name) == name; });
+        if (found == std::end(kJoypadButtonList)) return false;
+        buttons |= static_cast<uint8_t>(1u << (found - std::begin(kJoypadButtonList)));
         if (comma == std::string::npos) return true;
         start = comma + 1;
     }

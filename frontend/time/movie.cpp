@@ -1,13 +1,12 @@
 #include "frontend/time/movie.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <cstdio>
 #include <memory>
 
+#include "frontend/joypad_buttons.h"
 #include "frontend/savestate.h"
 #include "frontend/statecommands.h"
 #include "platform/file.h"
@@ -15,7 +14,6 @@
 namespace {
 
 constexpr char kFirstWord[] = "quillaro-movie";
-constexpr char kButtonLetters[9] = "ABsSUDLR"; // by Pad_Buttons bit
 constexpr size_t kStateLine = 76;
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -95,8 +93,8 @@ bool Hex(const std::string& text, uint32_t& value) {
 bool Buttons(const std::string& text, uint8_t& buttons) {
     if (text.size() != 8) return false;
     buttons = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-        if (text[bit] == kButtonLetters[bit]) {
+    for (int bit = 0; bit < kJoypadButtons; ++bit) {
+        if (text[bit] == kJoypadButtonList[bit].letter) {
             buttons |= static_cast<uint8_t>(1u << bit);
         } else if (text[bit] != '.') {
             return false;
@@ -137,8 +135,8 @@ bool Movie_IsCheckpoint(int64_t frame, int64_t length) {
 
 std::string Movie_ButtonsText(uint8_t buttons) {
     std::string text(8, '.');
-    for (int bit = 0; bit < 8; ++bit)
-        if (buttons & (1u << bit)) text[bit] = kButtonLetters[bit];
+    for (int bit = 0; bit < kJoypadButtons; ++bit)
+        if (buttons & (1u << bit)) text[bit] = kJoypadButtonList[bit].letter;
     return text;
 }
 
@@ -309,8 +307,7 @@ bool Movie_WriteFile(const std::string& path, const Movie& movie, std::string& e
 
 bool Movie_ReadFile(const std::string& path, uint32_t imageChecksum, Movie& movie,
                     std::string& error) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+    if (File_Kind(path) == FileKind::Missing) {
         error = "no such file";
         return false;
     }

@@ -105,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"--press -5:a x.nes", "bad frame number"},
                       BadArguments{"--press 5:jump x.nes", "unknown button"},
                       BadArguments{"--press 5:a,,b x.nes", "unknown button"},
+                      BadArguments{"--press 5:jump x.nes",
+                                   "\"5:jump\" (a, b, select, start, up, down, left, right)"},
                       BadArguments{"--mask=on x.nes", "--mask takes no value"},
                       BadArguments{"--png= x.nes", "--png needs a file name"},
                       BadArguments{"--fast x.nes", "unknown option --fast"},
