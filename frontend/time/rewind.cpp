@@ -238,12 +238,15 @@ bool PicturesFor(int64_t frame) {
     Surface& shown = ShownSurface();
     const size_t size = static_cast<size_t>(shown.Width()) * shown.Height();
     const int64_t count = frame - k.frame + 1;
-    if (r.pictureSize != size || r.pictures.size() < size * kRewindStateFrames * 2) {
-        // Once, in one block: a segment start can make a block up to 60 frames.
-        r.pictures.assign(size * kRewindStateFrames * 2, 0);
+    // Two kept states are at most 30 frames apart (a stretch after a Pause
+    // starts with one of its own), so a block has 30 pictures at most.
+    if (count > kRewindStateFrames) return false;
+    if (r.pictureSize != size) {
+        // Once, in one block, on the first rewind (again if the shown
+        // surface changes size).
+        r.pictures.assign(size * kRewindStateFrames, 0);
         r.pictureSize = size;
     }
-    if (count > kRewindStateFrames * 2) return false;
     FramePosition position;
     const bool ok = RunFrom(k, count - 1, position, [&](int64_t f) {
         const Surface& s = ShownSurface();

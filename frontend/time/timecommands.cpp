@@ -114,9 +114,9 @@ void Ended(MovieEnd why) {
         break;
     case MovieEnd::Interrupted:
         if (recording) {
-            WriteRecording("Movie saved: the machine was reset or changed");
+            WriteRecording("Movie ended and saved");
         } else {
-            Note_Show("Movie stopped: the machine was reset or changed");
+            Note_Show("Movie stopped");
         }
         break;
     }
