@@ -138,10 +138,10 @@ start original
 # The demo played: the fish steered right and down, bubbles blown.
 hold Right 0.8
 hold Down 0.5
-xdotool key x
-sleep 0.3
-xdotool key x
-sleep 0.4
+for _ in 1 2 3; do
+  xdotool key x
+  sleep 0.25
+done
 take "$main" demo
 
 # The ROM browser, opened on the demo's folder.
