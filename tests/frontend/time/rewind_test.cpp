@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 #include "cartridge/mapping.h"
 #include "frontend/savestate.h"
 #include "frontend/statecommands.h"
+#include "frontend/time/movie.h"
 #include "frontend/time/rewind.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/scratch_folder.h"
@@ -190,6 +192,47 @@ TEST_F(RewindTest, TurnedOffKeepsNothingAndSetsNoHook) {
     EXPECT_EQ(Rewind_FramesKept(), 0);
     Rewind_Hold(true);
     EXPECT_FALSE(Rewind_Held()) << "Backspace does nothing with rewind off";
+}
+
+// Rewinding while a movie records takes the movie back with the game: a
+// rerecord, and the movie replays to the machine the recording ended on.
+TEST_F(RewindTest, RewindingWhileRecordingIsARerecordAndTheMovieReplaysToTheSameEnd) {
+    RunOptions options;
+    options.cartridge = RomPath("demo");
+    options.frames = 160;
+    options.record = "unused.movie"; // the text is returned, not written
+    options.presses = {{0, 0}, {10, 0x80}, {50, 0x10}, {90, 0x41}, {120, 0x20}};
+    int shown = 0;
+    options.afterFrame = [&](int64_t frame) {
+        if (frame == 100) Rewind_Hold(true);
+    };
+    WaitHook() = [&] {
+        if (++shown == 40) Rewind_Hold(false);
+    };
+    const RunResult recorded = Run(options);
+    ASSERT_TRUE(recorded.loaded);
+    ASSERT_EQ(shown, 40);
+    const MachineSnapshot end = MachineSnapshot::Take(false);
+    Movie movie;
+    int line = 0;
+    ASSERT_EQ(Movie_Read(recorded.recordedMovie, ROM_PlacedChecksum, movie, line),
+              MovieError::None)
+        << line;
+    EXPECT_EQ(movie.rerecords, 1u);
+    // 100 frames, back to frame 60, and 60 more.
+    EXPECT_EQ(movie.input.size(), 120u);
+
+    ScratchFolder dir("rewind-movie");
+    const std::string path = dir.Path() + "/m.movie";
+    std::ofstream(path, std::ios::binary) << recorded.recordedMovie;
+    RunOptions replay;
+    replay.cartridge = options.cartridge;
+    replay.replay = path;
+    const RunResult played = Run(replay);
+    EXPECT_EQ(played.movieError, "");
+    EXPECT_EQ(played.desyncFrame, -1);
+    EXPECT_EQ(played.frames, 120);
+    EXPECT_EQ(MachineSnapshot::Take(false).DifferenceFrom(end), "");
 }
 
 } // namespace
