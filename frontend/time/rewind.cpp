@@ -311,12 +311,12 @@ void RunBackwards() {
             Show(target);
             shown = target;
         }
+        Rewind_WaitForNextFrame();
+        // A click's frames: the last one shown for its frame's time too.
         if (r.backLeft > 0 && --r.backLeft == 0) {
             r.held = false;
             r.backLeft = -1;
-            break;
         }
-        Rewind_WaitForNextFrame();
     }
     if (shown != r.frame) GoOnFrom(shown);
 }

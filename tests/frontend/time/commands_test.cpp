@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "cartridge/mapping.h"
+#include "frontend/keymap.h"
 #include "frontend/mainwindow.h"
+#include "ppu/io.h"
 #include "frontend/statecommands.h"
 #include "frontend/time/movie.h"
 #include "frontend/time/moviesession.h"
@@ -229,6 +232,49 @@ TEST_F(TimeCommandsTest, ADamagedMovieIsRefusedWithItsReasonAndTheGameLeftAsItWa
               "left as it was.");
     EXPECT_EQ(after.DifferenceFrom(before), "");
     EXPECT_EQ(MovieSession_Mode(), MovieMode::Off);
+}
+
+int shownWhileRewinding = 0;
+std::function<void()> onShown;
+void CountShown() {
+    ++shownWhileRewinding;
+    if (onShown) onShown();
+}
+
+// Backspace through the window's key path: held, the game runs back until
+// it is released; a click on "Rewind" goes back one second; a Backspace the
+// user made a joypad key stays that button.
+TEST_F(TimeCommandsTest, BackspaceHeldRewindsAndAClickOnTheEntryGoesBackOneSecond) {
+    void (*const wait)() = Rewind_WaitForNextFrame;
+    Rewind_WaitForNextFrame = CountShown;
+    shownWhileRewinding = 0;
+    int byKey = -1, byClick = -1;
+    bool claimed = false;
+    onShown = [&] {
+        if (byKey < 0 && shownWhileRewinding == 25) Emu_KeyUp(8, 0);
+    };
+    ASSERT_TRUE(Run(200, nullptr, [&](int64_t frame) {
+                    if (frame == 100) claimed = Emu_CommandKey(8, 0, false);
+                    if (frame == 101) byKey = shownWhileRewinding;
+                    if (frame == 150) Emu.Menu_Emu_Rewind.Click();
+                    if (frame == 151) byClick = shownWhileRewinding - byKey;
+                }).loaded);
+    onShown = nullptr;
+    Rewind_WaitForNextFrame = wait;
+    EXPECT_TRUE(claimed);
+    EXPECT_EQ(byKey, 25);
+    EXPECT_EQ(byClick, kRewindClickFrames);
+    EXPECT_FALSE(Rewind_Held());
+
+    KeyMap[0] = 8; // A on Backspace
+    EXPECT_FALSE(Emu_IsCommandKey(8, 0));
+    Pad_Buttons = 0;
+    Emu_KeyDown(8, 0);
+    EXPECT_EQ(Pad_Buttons, 0x01);
+    EXPECT_FALSE(Rewind_Held());
+    Emu_KeyUp(8, 0);
+    KeyMap_SetDefaults();
+    Pad_Buttons = 0;
 }
 
 TEST(TimeSettings, RewindMinutesAreAWholeNumberOrTheDefault) {
