@@ -7,7 +7,7 @@
 #include "cpu/cpu.h"
 #include "frontend/frameloop.h"
 #include "frontend/mainwindow.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
 #include "platform/headless.h"
 #include "ppu/io.h"
 

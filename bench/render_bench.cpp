@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "frontend/display.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
+#include "frontend/video/display.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
 #include "ppu/render_changes.h"

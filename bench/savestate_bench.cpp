@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "cartridge/mapping.h"
-#include "frontend/savestate.h"
-#include "frontend/statecommands.h"
+#include "frontend/time/savestate.h"
+#include "frontend/time/statecommands.h"
 #include "tools/runner.h"
 
 // Allocations counted while `counting` is set: the frames after a load must
@@ -72,8 +72,8 @@ void Ready() {
 std::vector<uint8_t> EncodedState() {
     std::vector<uint8_t> bytes;
     MachineState machine;
-    State_Capture(machine);
-    State_Encode(machine, ROM_PlacedChecksum, bytes);
+    SaveState_Capture(machine);
+    SaveState_Encode(machine, ROM_PlacedChecksum, bytes);
     return bytes;
 }
 
@@ -82,8 +82,8 @@ void BM_Save(benchmark::State& state) {
     std::vector<uint8_t> bytes;
     for (auto _ : state) {
         MachineState machine;
-        State_Capture(machine);
-        State_Encode(machine, ROM_PlacedChecksum, bytes);
+        SaveState_Capture(machine);
+        SaveState_Encode(machine, ROM_PlacedChecksum, bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
@@ -97,10 +97,10 @@ void BM_Load(benchmark::State& state) {
     counting = true;
     for (auto _ : state) {
         MachineState machine;
-        if (State_Decode(bytes.data(), bytes.size(), ROM_PlacedChecksum, machine) !=
+        if (SaveState_Decode(bytes.data(), bytes.size(), ROM_PlacedChecksum, machine) !=
             StateError::None)
             state.SkipWithError("the state was refused");
-        State_Apply(machine);
+        SaveState_Apply(machine);
     }
     counting = false;
     // A load does allocate (its staging copy): this shows the count works.
@@ -118,7 +118,7 @@ void BM_WriteFile(benchmark::State& state) {
     const std::string path = std::string(folder) + "/bench.state";
     std::string error;
     for (auto _ : state)
-        if (!State_WriteFile(path, bytes, error)) state.SkipWithError(error.c_str());
+        if (!SaveState_WriteFile(path, bytes, error)) state.SkipWithError(error.c_str());
     unlink(path.c_str());
     rmdir(folder);
 }
@@ -132,7 +132,7 @@ void BM_FramesAfterLoad(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         MachineState machine;
-        State_Decode(bytes.data(), bytes.size(), ROM_PlacedChecksum, machine);
+        SaveState_Decode(bytes.data(), bytes.size(), ROM_PlacedChecksum, machine);
         RunOptions options;
         options.cartridge = Cartridge();
         options.frames = 600;
@@ -140,7 +140,7 @@ void BM_FramesAfterLoad(benchmark::State& state) {
         bool first = true;
         options.afterFrame = [&](int64_t frame) {
             if (first) {
-                State_Apply(machine);
+                SaveState_Apply(machine);
                 first = false;
             }
             // From the second frame on: only what the frames themselves need.

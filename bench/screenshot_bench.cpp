@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/screenshot.h"
+#include "frontend/video/screenshot.h"
 #include "platform/headless.h"
 #include "ppu/screen.h"
 

@@ -6,7 +6,7 @@
 
 #include "cpu/cpu.h"
 #include "frontend/mainwindow_layout.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
 #include "platform/system.h"
 
 DebuggerWindow Debugger;

@@ -48,10 +48,10 @@
 
 #include "cpu/cpu.h"
 #include "frontend/debugger.h"
-#include "frontend/display.h"
 #include "frontend/mainwindow_layout.h"
 #include "frontend/pacer.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
+#include "frontend/video/display.h"
 #include "platform/system.h"
 #include "ppu/io.h"
 #include "ppu/render.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/keymap.h"
+#include "frontend/input/keymap.h"
 #include "platform/system.h"
 
 TeclasWindow Teclas;

@@ -4,7 +4,7 @@
 #include "cartridge/mapping.h"
 #include "cpu/cpu.h"
 #include "frontend/mainwindow_layout.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
 #include "platform/system.h"
 
 std::string ROM_LoadedName;

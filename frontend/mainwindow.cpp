@@ -5,27 +5,27 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/loadrom.h"
-#include "frontend/openrom.h"
 #include "cpu/cpu.h"
 #include "frontend/debugger.h"
-#include "frontend/display.h"
 #include "frontend/frameloop.h"
-#include "frontend/keyconfig.h"
-#include "frontend/keymap.h"
+#include "frontend/helpwindows.h"
+#include "frontend/input/keyconfig.h"
+#include "frontend/input/keymap.h"
+#include "frontend/loadrom.h"
+#include "frontend/openrom.h"
 #include "frontend/pacer.h"
 #include "frontend/recent.h"
-#include "frontend/screenshot.h"
-#include "frontend/state.h"
-#include "frontend/statecommands.h"
+#include "frontend/run_flags.h"
 #include "frontend/time/rewind.h"
+#include "frontend/time/statecommands.h"
 #include "frontend/time/timecommands.h"
+#include "frontend/video/display.h"
+#include "frontend/video/palette.h"
+#include "frontend/video/screenshot.h"
+#include "frontend/video/window_size.h"
 #include "platform/system.h"
 #include "ppu/render.h"
-#include "frontend/helpwindows.h"
 #include "settings/ini.h"
-#include "frontend/palette.h"
-#include "frontend/window_size.h"
 
 // Defined here rather than beside the layout so that the commands are bound
 // to its entries right after it is built: both are in this file, and a

@@ -4,7 +4,7 @@
 // through its entry's Click, so it needs this header alone.
 #pragma once
 
-#include "frontend/window_size.h"
+#include "frontend/video/window_size.h"
 #include "platform/controls.h"
 
 struct EmuWindow : Window {
@@ -45,7 +45,7 @@ struct EmuWindow : Window {
         {"Slot 7", false, false, true, "7"}, {"Slot 8", false, false, true, "8"},
         {"Slot 9", false, false, true, "9"}};
     // Added after the design's entries and the save states: the keys and
-    // gamepad buttons of the joypad (frontend/keyconfig.h).
+    // gamepad buttons of the joypad (frontend/input/keyconfig.h).
     MenuEntry Menu_Emu_ConfigKeys{"Configure Keys..."};
     // Added after the keys: rewind while Backspace is held, and the "Movie"
     // submenu (frontend/time/timecommands.h); enabled once a cartridge is
@@ -72,7 +72,7 @@ struct EmuWindow : Window {
     MenuEntry Menu_Video_Dirty{"Dirty Rectangle (solo en 2X)", true, true, false};
     // Added after the design's entries: pacing to the console's frame rate.
     MenuEntry Menu_Video_RealSpeed{"Real &Speed (60 fps)"};
-    // Added after real speed: larger pictures (frontend/window_size.h).
+    // Added after real speed: larger pictures (frontend/video/window_size.h).
     MenuEntry Menu_Video_Size{"Window Size"}; // the submenu of the four sizes
     MenuEntry Menu_Video_SizeOriginal{"Original Window", true, true};
     MenuEntry Menu_Video_Size2{"Picture 2x"};
@@ -108,7 +108,7 @@ struct EmuWindow : Window {
     Label lblpal{" wpal", false};
 
     // Added: a short note over the screen ("State 3 saved", "Saved
-    // NAME.png"), hidden again after kNoteMilliseconds (frontend/note.h).
+    // NAME.png"), hidden again after kNoteMilliseconds (frontend/video/note.h).
     Label lblnote{"", false};
     // Added: "REC 1234" or "PLAY 1234 / 5000" at the right of the status
     // line while a movie records or plays; hidden otherwise.

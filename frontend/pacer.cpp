@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "frontend/mainwindow_layout.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
 #include "platform/system.h"
 #include "settings/ini.h"
 

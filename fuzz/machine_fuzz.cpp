@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "cartridge/ines.h"
-#include "frontend/loadrom.h"
 #include "cpu/cpu.h"
 #include "frontend/debugger.h"
-#include "frontend/display.h"
 #include "frontend/frameloop.h"
+#include "frontend/loadrom.h"
 #include "frontend/mainwindow.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
+#include "frontend/video/display.h"
 #include "harness.h"
 #include "platform/headless.h"
 #include "ppu/io.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/savestate.h"
+#include "frontend/time/savestate.h"
 #include "harness.h"
 #include "tests/savestate/state_sections.h"
 
@@ -133,14 +133,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t image = size >= 20 ? ss::Get32(data + 16) : 0;
     static MachineState state, again;
     std::string why;
-    const StateError error = State_Decode(data, size, image, state, &why);
+    const StateError error = SaveState_Decode(data, size, image, state, &why);
     if (error == StateError::None) {
         if (!why.empty()) FuzzFault("an accepted state with a reason for its refusal");
         std::vector<uint8_t> written, rewritten;
-        State_Encode(state, image, written);
-        if (State_Decode(written.data(), written.size(), image, again, &why) != StateError::None)
+        SaveState_Encode(state, image, written);
+        if (SaveState_Decode(written.data(), written.size(), image, again, &why) !=
+            StateError::None)
             FuzzFault(("a state written from an accepted one is refused: " + why).c_str());
-        State_Encode(again, image, rewritten);
+        SaveState_Encode(again, image, rewritten);
         if (written != rewritten) FuzzFault("an accepted state does not read back as written");
     } else if (why.empty()) {
         FuzzFault("a refusal that names no check");

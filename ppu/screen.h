@@ -1,7 +1,7 @@
 // The screens the renderers draw on and the state of how they are drawn: the
 // two screen surfaces, the sprite save area, the video options, and the
 // markers of what changed. The renderers (ppu/) write them; the display
-// set-up and the frame copy (frontend/display.h) and the window read them.
+// set-up and the frame copy (frontend/video/display.h) and the window read them.
 #pragma once
 
 #include <cstdint>

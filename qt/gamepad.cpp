@@ -4,8 +4,8 @@
 
 #include <iterator>
 
-#include "frontend/joypad_sources.h"
-#include "frontend/keymap.h"
+#include "frontend/input/joypad_sources.h"
+#include "frontend/input/keymap.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Gamepads as joypad 1, through SDL2's game-controller layer (only its
 // game-controller and joystick subsystems: no SDL video or audio). Polled from
 // the Qt backend's event pump, where key events are handled too; the bits
-// join the keyboard's (frontend/joypad_sources.h).
+// join the keyboard's (frontend/input/joypad_sources.h).
 //
 // Which buttons, stick halves and triggers (each held beyond half its
-// travel) play which joypad button is PadMap (frontend/keymap.h). By default:
+// travel) play which joypad button is PadMap (frontend/input/keymap.h). By default:
 // D-pad and left stick give the D-pad; the south button (A on an Xbox-style
 // pad) is A, the west or east button B, Back Select, Start Start. Pads
 // plugged in or out are picked up at the next poll; a pad unplugged with a
@@ -33,7 +33,7 @@ class Gamepads {
     uint8_t Bits() const { return bits_; }
     int Open() const;
 
-    // The inputs of frontend/keymap.h that the open pads hold, together, as
+    // The inputs of frontend/input/keymap.h that the open pads hold, together, as
     // the last poll found them.
     uint32_t Inputs() const { return inputs_; }
 

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "frontend/keyconfig.h"
+#include "frontend/input/keyconfig.h"
 #include "qt/bindings.h"
 #include "qt/dialog_views.h"
 #include "qt/gamepad.h"

@@ -1,4 +1,4 @@
-// The Qt view of the Configure Keys window (frontend/keyconfig.h): a small
+// The Qt view of the Configure Keys window (frontend/input/keyconfig.h): a small
 // fixed dialog whose key presses, while it has the keyboard, go to the
 // model before any of its buttons sees them, and which reads the gamepads
 // itself while a wait for a pad button is on (the frame loop, which reads

@@ -1,6 +1,6 @@
 #include "qt/keys.h"
 
-#include "frontend/keymap.h"
+#include "frontend/input/keymap.h"
 
 namespace {
 

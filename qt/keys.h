@@ -6,7 +6,7 @@
 #include <Qt>
 #include <cstdint>
 
-// The code of frontend/keymap.h for a Qt key, or 0 for a key that has none
+// The code of frontend/input/keymap.h for a Qt key, or 0 for a key that has none
 // (AltGr, Meta, lock keys, media keys, characters beyond Latin-1). Shift,
 // Ctrl and Alt have codes that name no key, so that Configure Keys can say
 // why they play no button. Qt numbers

@@ -23,10 +23,10 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "frontend/display.h"
-#include "frontend/joypad_sources.h"
-#include "frontend/statecommands.h"
-#include "frontend/window_size.h"
+#include "frontend/input/joypad_sources.h"
+#include "frontend/time/statecommands.h"
+#include "frontend/video/display.h"
+#include "frontend/video/window_size.h"
 #include "qt/bindings.h"
 #include "qt/icons.h"
 #include "qt/keys.h"

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/display.h"
-#include "frontend/statecommands.h"
 #include "frontend/time/movie.h"
-#include "platform/system.h"
+#include "frontend/time/statecommands.h"
+#include "frontend/video/display.h"
 #include "platform/file.h"
 #include "platform/png.h"
+#include "platform/system.h"
 #include "tools/report.h"
 #include "tools/runner.h"
 
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
 
     if (!options.saveState.empty()) {
         std::string error;
-        if (!State_WriteFile(options.saveState, result.savedState, error)) {
+        if (!SaveState_WriteFile(options.saveState, result.savedState, error)) {
             std::fprintf(stderr, "quillaro-run: cannot write the state: %s\n", error.c_str());
             written = false;
         }
@@ -291,10 +291,10 @@ int main(int argc, char** argv) {
 
     if (!options.record.empty()) {
         std::string error;
-        if (!State_WriteFile(options.record,
-                             std::vector<uint8_t>(result.recordedMovie.begin(),
-                                                  result.recordedMovie.end()),
-                             error)) {
+        if (!SaveState_WriteFile(
+                options.record,
+                std::vector<uint8_t>(result.recordedMovie.begin(), result.recordedMovie.end()),
+                error)) {
             std::fprintf(stderr, "quillaro-run: cannot write the movie: %s\n", error.c_str());
             written = false;
         }

@@ -11,18 +11,18 @@
 
 #include "cartridge/ines.h"
 #include "cartridge/mapping.h"
-#include "frontend/loadrom.h"
 #include "cpu/cpu.h"
-#include "frontend/display.h"
 #include "frontend/frameloop.h"
-#include "frontend/joypad_buttons.h"
+#include "frontend/input/joypad_buttons.h"
+#include "frontend/loadrom.h"
 #include "frontend/mainwindow.h"
 #include "frontend/pacer.h"
-#include "frontend/savestate.h"
-#include "frontend/state.h"
-#include "frontend/statecommands.h"
+#include "frontend/run_flags.h"
 #include "frontend/time/movie.h"
 #include "frontend/time/moviesession.h"
+#include "frontend/time/savestate.h"
+#include "frontend/time/statecommands.h"
+#include "frontend/video/display.h"
 #include "platform/system.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
@@ -255,8 +255,8 @@ void ResetBetweenFrames() {
 // carries are known only while it runs.
 void SaveAtEnd() {
     MachineState state;
-    State_Capture(state);
-    State_Encode(state, ROM_PlacedChecksum, *schedule.savedState);
+    SaveState_Capture(state);
+    SaveState_Encode(state, ROM_PlacedChecksum, *schedule.savedState);
 }
 
 void ApplyPresses(int64_t frame) {
@@ -548,12 +548,12 @@ RunResult Run_Cartridge(const RunOptions& options) {
         loaded = std::make_unique<MachineState>();
         StateError refusal = StateError::None;
         std::string error;
-        switch (State_ReadFile(options.loadState, *loaded, refusal, error)) {
+        switch (SaveState_ReadFile(options.loadState, *loaded, refusal, error)) {
         case StateRead::Read: break;
         case StateRead::Missing: result.stateError = "no such file"; break;
         case StateRead::Unreadable: result.stateError = error; break;
         case StateRead::Refused:
-            result.stateError = State_ErrorText(refusal) + (" (" + error + ")");
+            result.stateError = SaveState_ErrorText(refusal) + (" (" + error + ")");
             break;
         }
         if (!result.stateError.empty()) return result;
@@ -597,7 +597,7 @@ RunResult Run_Cartridge(const RunOptions& options) {
     if (schedule.frames == 0) {
         // No loop runs: the state is put in place and taken as a paused
         // machine has it, whose next run starts its frame timing again.
-        if (loaded && !movie) State_Apply(*loaded);
+        if (loaded && !movie) SaveState_Apply(*loaded);
         if (schedule.saveState) SaveAtEnd();
         if (options.haveUntil || options.testRom) result.ended = RunResult::End::Limit;
     } else {

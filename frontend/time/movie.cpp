@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "frontend/joypad_buttons.h"
-#include "frontend/savestate.h"
-#include "frontend/statecommands.h"
+#include "frontend/input/joypad_buttons.h"
+#include "frontend/time/savestate.h"
+#include "frontend/time/statecommands.h"
 #include "platform/file.h"
 
 namespace {
@@ -277,7 +277,7 @@ MovieError Movie_Read(const std::string& text, uint32_t imageChecksum, Movie& m,
     }
     auto check = std::make_unique<MachineState>();
     const StateError refusal =
-        State_Decode(m.startState.data(), m.startState.size(), imageChecksum, *check);
+        SaveState_Decode(m.startState.data(), m.startState.size(), imageChecksum, *check);
     if (refusal == StateError::OtherCartridge) return MovieError::OtherCartridge;
     if (refusal != StateError::None) {
         lineNo = stateLine;
@@ -302,7 +302,7 @@ std::string Movie_ErrorText(MovieError error, int line) {
 bool Movie_WriteFile(const std::string& path, const Movie& movie, std::string& error) {
     std::string text;
     Movie_Write(movie, text);
-    return State_WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+    return SaveState_WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()), error);
 }
 
 bool Movie_ReadFile(const std::string& path, uint32_t imageChecksum, Movie& movie,

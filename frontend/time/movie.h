@@ -11,7 +11,7 @@
 //   start power-on                or "start state": the machine as a game ran
 //   frames 125                    frame lines below
 //   rerecords 0                   states loaded (and rewinds) while recording
-//   state UUxTVA0KGgoB...         the start: a state file (frontend/savestate.h)
+//   state UUxTVA0KGgoB...         the start: a state file (frontend/time/savestate.h)
 //   state ...                       in base64, 76 characters a line
 //   input
 //   ........                      frame 0: A B Select Start Up Down Left Right,
@@ -23,7 +23,7 @@
 //   end
 //
 // A checkpoint follows every 60th frame line and the last one (after none
-// for an empty movie). Its checksum is State_MachineChecksum of the machine
+// for an empty movie). Its checksum is SaveState_MachineChecksum of the machine
 // at that point between frames: everything the game can see, not the
 // pictures, so a replay is checked whatever the display options.
 //

@@ -7,9 +7,9 @@
 #include "cartridge/mapping.h"
 #include "frontend/frameloop.h"
 #include "frontend/loadrom.h"
-#include "frontend/savestate.h"
-#include "frontend/state.h"
-#include "frontend/statecommands.h"
+#include "frontend/run_flags.h"
+#include "frontend/time/savestate.h"
+#include "frontend/time/statecommands.h"
 #include "frontend/time/timekeeper.h"
 #include "platform/system.h"
 #include "ppu/io.h"
@@ -20,7 +20,7 @@ namespace {
 
 // A state saved while recording, with the movie as it stood then.
 struct SavedPoint {
-    uint32_t checksum = 0; // State_MachineChecksum of the state as saved
+    uint32_t checksum = 0; // SaveState_MachineChecksum of the state as saved
     int64_t frame = 0;
     FramePosition position; // the loop's carries at that frame's end
     std::vector<uint8_t> input;
@@ -65,9 +65,9 @@ void Detach() {
 void KeepFrameEnd() {
     Session& s = movieSession;
     const FramePosition before = s.frameEnd->Position;
-    State_Capture(*s.frameEnd);
+    SaveState_Capture(*s.frameEnd);
     if (!FrameLoop_BetweenFrames()) s.frameEnd->Position = before;
-    s.frameEndChecksum = State_MachineChecksum(*s.frameEnd);
+    s.frameEndChecksum = SaveState_MachineChecksum(*s.frameEnd);
 }
 
 void Latch() {
@@ -110,9 +110,9 @@ void Begin() {
     Session& s = movieSession;
     s.startPending = false;
     if (s.start) {
-        State_Apply(*s.start);
+        SaveState_Apply(*s.start);
         s.frameEnd = std::move(s.start);
-        s.frameEndChecksum = State_MachineChecksum(*s.frameEnd);
+        s.frameEndChecksum = SaveState_MachineChecksum(*s.frameEnd);
         if (FrameLoop_BetweenFrames()) FrameLoop_SetPosition(s.frameEnd->Position);
     } else {
         s.frameEnd->Position = {};
@@ -127,7 +127,7 @@ void Begin() {
         m.cartridge = ROM_LoadedName;
         m.cartridgeChecksum = ROM_PlacedChecksum;
         m.fromPowerOn = s.fromPowerOn;
-        State_Encode(*s.frameEnd, ROM_PlacedChecksum, m.startState);
+        SaveState_Encode(*s.frameEnd, ROM_PlacedChecksum, m.startState);
         m.input.reserve(60 * 60 * 10);
     }
     if (s.mode == MovieMode::Playing && s.movie.input.empty()) {
@@ -188,9 +188,9 @@ void MovieSession_TimePoint(TimePoint point) {
     case TimePoint::LoopBegins: {
         // Resumed on the frame's end that a Pause put back: the loop's
         // carries as they were. Anything else changed the machine.
-        State_Capture(*s.scratch);
+        SaveState_Capture(*s.scratch);
         s.scratch->Position = s.frameEnd->Position;
-        if (State_MachineChecksum(*s.scratch) != s.frameEndChecksum) {
+        if (SaveState_MachineChecksum(*s.scratch) != s.frameEndChecksum) {
             End(MovieEnd::Interrupted);
             return;
         }
@@ -201,7 +201,7 @@ void MovieSession_TimePoint(TimePoint point) {
     case TimePoint::LoopsEnded:
         // Stopped in the middle of a frame: the frame runs again from its
         // start, so what a state saved now holds is a frame's end.
-        State_Apply(*s.frameEnd);
+        SaveState_Apply(*s.frameEnd);
         break;
     }
 }
@@ -209,7 +209,7 @@ void MovieSession_TimePoint(TimePoint point) {
 namespace {
 
 uint32_t Checksum(const MachineState& state) {
-    return State_MachineChecksum(state);
+    return SaveState_MachineChecksum(state);
 }
 
 const SavedPoint* FindSaved(const MachineState& state) {
@@ -338,8 +338,8 @@ void MovieSession_Record(bool fromPowerOn, const MachineState* start) {
 void MovieSession_Play(const Movie& movie) {
     Session& s = movieSession;
     auto start = std::make_unique<MachineState>();
-    if (State_Decode(movie.startState.data(), movie.startState.size(), ROM_PlacedChecksum,
-                     *start) != StateError::None)
+    if (SaveState_Decode(movie.startState.data(), movie.startState.size(), ROM_PlacedChecksum,
+                         *start) != StateError::None)
         return; // Movie_Read checked it
     s.movie = movie;
     s.start = std::move(start);

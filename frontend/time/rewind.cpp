@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "cartridge/mapping.h"
-#include "frontend/display.h"
-#include "frontend/savestate.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
 #include "frontend/time/moviesession.h"
+#include "frontend/time/savestate.h"
 #include "frontend/time/timekeeper.h"
+#include "frontend/video/display.h"
 #include "platform/system.h"
 #include "ppu/io.h"
 
@@ -170,8 +170,8 @@ bool Overlaps(const Keyframe& k, size_t at, size_t size) {
 
 void KeepState() {
     Rewind& r = rewindBuffer;
-    State_Capture(*r.state);
-    State_Encode(*r.state, ROM_PlacedChecksum, r.packed);
+    SaveState_Capture(*r.state);
+    SaveState_Encode(*r.state, ROM_PlacedChecksum, r.packed);
     const size_t size = r.packed.size();
     if (size > r.arenaSize) return;
     if (r.writeAt + size > r.arenaSize) r.writeAt = 0;
@@ -207,11 +207,11 @@ Surface& ShownSurface() {
 template <typename Each> bool RunFrom(const Keyframe& k, int64_t frames, FramePosition& position,
                                       Each each) {
     Rewind& r = rewindBuffer;
-    if (State_Decode(r.arena.get() + k.at, k.size, ROM_PlacedChecksum, *r.state) !=
+    if (SaveState_Decode(r.arena.get() + k.at, k.size, ROM_PlacedChecksum, *r.state) !=
         StateError::None)
         return false;
     Quiet quiet;
-    State_Apply(*r.state);
+    SaveState_Apply(*r.state);
     position = r.state->Position;
     r.replaying = true;
     r.replayReads = k.reads;

@@ -6,12 +6,12 @@
 #include "cartridge/mapping.h"
 #include "frontend/loadrom.h"
 #include "frontend/mainwindow_layout.h"
-#include "frontend/note.h"
-#include "frontend/state.h"
-#include "frontend/statecommands.h"
+#include "frontend/run_flags.h"
 #include "frontend/time/movie.h"
 #include "frontend/time/moviesession.h"
 #include "frontend/time/rewind.h"
+#include "frontend/time/statecommands.h"
+#include "frontend/video/note.h"
 #include "platform/file.h"
 #include "platform/system.h"
 
@@ -135,7 +135,7 @@ std::string SuggestedName() {
 } // namespace
 
 std::string Movie_Folder() {
-    std::string folder = State_Folder();
+    std::string folder = SaveState_Folder();
     const std::string states = "/states";
     if (folder.size() < states.size()) return {};
     folder.resize(folder.size() - states.size());

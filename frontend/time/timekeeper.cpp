@@ -1,9 +1,9 @@
 #include "frontend/time/timekeeper.h"
 
 #include "frontend/frameloop.h"
-#include "frontend/statecommands.h"
 #include "frontend/time/moviesession.h"
 #include "frontend/time/rewind.h"
+#include "frontend/time/statecommands.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void Loaded(const MachineState& state) {
 void Time_UpdateHooks() {
     const bool on = MovieSession_Mode() != MovieMode::Off || Rewind_Minutes() > 0;
     FrameLoop_SetTimeHook(on ? TimeHook : nullptr);
-    State_LoadGate = on ? LoadGate : nullptr;
-    State_SavedHook = on ? Saved : nullptr;
-    State_LoadedHook = on ? Loaded : nullptr;
+    SaveState_LoadGate = on ? LoadGate : nullptr;
+    SaveState_SavedHook = on ? Saved : nullptr;
+    SaveState_LoadedHook = on ? Loaded : nullptr;
 }

@@ -14,20 +14,20 @@
 #include <initializer_list>
 #include <string>
 
-#include "frontend/openrom.h"
 #include "cpu/cpu.h"
 #include "frontend/debugger.h"
-#include "frontend/display.h"
 #include "frontend/frameloop.h"
-#include "frontend/keymap.h"
+#include "frontend/input/keymap.h"
 #include "frontend/mainwindow.h"
+#include "frontend/openrom.h"
 #include "frontend/pacer.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
+#include "frontend/video/display.h"
+#include "frontend/video/palette.h"
 #include "platform/headless.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
 #include "settings/ini.h"
-#include "frontend/palette.h"
 #include "tests/common/scratch_folder.h"
 
 // The band observer is a plain function pointer; tests hand it a closure.

@@ -1,14 +1,14 @@
 // Keys and gamepad inputs of the user's choice: the mapping the keyboard and
 // pads play by, what is refused and why, the defaults, the settings section,
 // and the Configure Keys window that changes them.
-#include "frontend/keymap.h"
+#include "frontend/input/keymap.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "frontend/helpwindows.h"
-#include "frontend/keyconfig.h"
+#include "frontend/input/keyconfig.h"
 #include "frontend_fixture.h"
 
 namespace {

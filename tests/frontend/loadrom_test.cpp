@@ -8,10 +8,10 @@
 #include "cartridge/ines.h"
 #include "cpu/cpu.h"
 #include "frontend/mainwindow.h"
-#include "frontend/state.h"
-#include "tests/cartridge/image_files.h"
+#include "frontend/run_flags.h"
 #include "platform/headless.h"
 #include "ppu/io.h"
+#include "tests/cartridge/image_files.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cartridge/ines.h"
-#include "frontend/loadrom.h"
 #include "cpu/cpu.h"
-#include "frontend/state.h"
+#include "frontend/loadrom.h"
+#include "frontend/run_flags.h"
 #include "platform/headless.h"
 #include "settings/ini.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/palette.h"
+#include "frontend/video/palette.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 
 #include "cpu/cpu.h"
 #include "frontend/mainwindow_layout.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
 #include "platform/headless.h"
 #include "settings/ini.h"
 #include "tests/common/scratch_folder.h"

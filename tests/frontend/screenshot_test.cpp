@@ -18,8 +18,8 @@
 
 #include "frontend/loadrom.h"
 #include "frontend/mainwindow_layout.h"
-#include "frontend/note.h"
-#include "frontend/screenshot.h"
+#include "frontend/video/note.h"
+#include "frontend/video/screenshot.h"
 #include "platform/png.h"
 #include "tests/frontend/frontend_fixture.h"
 

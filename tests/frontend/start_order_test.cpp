@@ -10,7 +10,7 @@
 
 #include "frontend/debugger.h"
 #include "frontend/helpwindows.h"
-#include "frontend/keyconfig.h"
+#include "frontend/input/keyconfig.h"
 #include "frontend/mainwindow.h"
 #include "frontend/openrom.h"
 #include "frontend/recent.h"

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "frontend/window_size.h"
+#include "frontend/video/window_size.h"
 #include "frontend_fixture.h"
 
 void PrintTo(const PictureRect& r, std::ostream* os) {

@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "cartridge/ines.h"
-#include "frontend/loadrom.h"
-#include "frontend/openrom.h"
 #include "cpu/cpu.h"
 #include "folder_files.h"
 #include "frontend/frameloop.h"
+#include "frontend/loadrom.h"
 #include "frontend/mainwindow.h"
-#include "frontend/state.h"
+#include "frontend/openrom.h"
+#include "frontend/run_flags.h"
 #include "platform/headless.h"
 #include "ppu/io.h"
 #include "settings/ini.h"

@@ -14,9 +14,9 @@
 #include <random>
 #include <string>
 
+#include "frontend/video/palette.h"
 #include "session_fixture.h"
 #include "tests/common/scoped_env.h"
-#include "frontend/palette.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "cartridge/mapping.h"
 #include "folder_files.h"
 #include "frontend/loadrom.h"
-#include "frontend/screenshot.h"
-#include "frontend/statecommands.h"
+#include "frontend/time/statecommands.h"
+#include "frontend/video/screenshot.h"
 #include "platform/file.h"
 #include "platform/headless.h"
 #include "ppu/screen.h"
@@ -151,7 +151,7 @@ const std::vector<Writer>& Writers() {
              options.cartridge = kRom;
              options.frames = 2;
              if (!Run_Cartridge(options).loaded) return std::string();
-             return State_SlotPath(StateSlot);
+             return SaveState_SlotPath(StateSlot);
          },
          [](const std::string&) {
              Run_Backend().messages.clear();
@@ -460,7 +460,7 @@ std::string ShotPart(const std::string& cartridge) {
     return name.substr(0, name.size() - std::string("-20261225-153012.png").size());
 }
 std::string StatePart() {
-    const std::string name = fs::path(State_SlotPath(1)).filename().string();
+    const std::string name = fs::path(SaveState_SlotPath(1)).filename().string();
     return name.substr(0, name.size() - std::string("-01234567-1.state").size());
 }
 
@@ -515,8 +515,8 @@ TEST_F(CartridgeNames, ALongCartridgeNameSavesAndLoadsItsState) {
     Run_Backend().messages.clear();
     Menu_Emu_SaveState_Click();
     ASSERT_TRUE(Run_Backend().messages.empty()) << Run_Backend().messages.back().text;
-    EXPECT_TRUE(fs::is_regular_file(State_SlotPath(1)));
-    EXPECT_LE(fs::path(State_SlotPath(1)).filename().string().size(), 255u - 15u)
+    EXPECT_TRUE(fs::is_regular_file(SaveState_SlotPath(1)));
+    EXPECT_LE(fs::path(SaveState_SlotPath(1)).filename().string().size(), 255u - 15u)
         << "no room left for the writer's temporary name";
     Menu_Emu_LoadState_Click();
     EXPECT_TRUE(Run_Backend().messages.empty()) << Run_Backend().messages.back().text;
@@ -534,21 +534,21 @@ TEST_F(CartridgeNames, AStateUnderTheEarlierNameStillLoads) {
     Run_Backend().messages.clear();
     Menu_Emu_SaveState_Click();
     ASSERT_TRUE(Run_Backend().messages.empty());
-    const std::string now = State_SlotPath(1);
+    const std::string now = SaveState_SlotPath(1);
     const fs::path folder = fs::path(now).parent_path();
     const std::string crc = now.substr(now.size() - std::string("01234567-1.state").size());
     const fs::path earlier = folder / ("MY_GAME__V1_-" + crc);
     fs::rename(now, earlier);
     ASSERT_NE(earlier.string(), now);
 
-    EXPECT_EQ(State_SlotPathToLoad(1), earlier.string());
+    EXPECT_EQ(SaveState_SlotPathToLoad(1), earlier.string());
     Menu_Emu_LoadState_Click();
     EXPECT_TRUE(Run_Backend().messages.empty()) << Run_Backend().messages.back().text;
 
     // Saved again: the new name, which is the one a load reads from then on.
     Menu_Emu_SaveState_Click();
     EXPECT_TRUE(fs::is_regular_file(now));
-    EXPECT_EQ(State_SlotPathToLoad(1), now);
+    EXPECT_EQ(SaveState_SlotPathToLoad(1), now);
     std::ofstream(earlier, std::ios::trunc) << "damaged";
     Menu_Emu_LoadState_Click();
     EXPECT_TRUE(Run_Backend().messages.empty()) << Run_Backend().messages.back().text;

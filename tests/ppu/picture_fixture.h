@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/display.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
+#include "frontend/video/display.h"
 #include "platform/surface.h"
 #include "ppu/io.h"
 #include "ppu/render.h"

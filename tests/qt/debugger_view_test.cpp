@@ -6,7 +6,7 @@
 #include <QTextCursor>
 
 #include "frontend/debugger.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
 #include "main_fixture.h"
 #include "qt/debugger_view.h"
 

@@ -8,7 +8,7 @@
 
 #include "cartridge/ines.h"
 #include "frontend/frameloop.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
 #include "main_fixture.h"
 #include "settings/ini.h"
 

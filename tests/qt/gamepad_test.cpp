@@ -5,13 +5,13 @@
 #include <QWidget>
 #include <vector>
 
-#include "frontend/joypad_sources.h"
-#include "frontend/keyconfig.h"
-#include "frontend/keymap.h"
-#include "qt/keyconfig_view.h"
-#include "settings/ini.h"
+#include "frontend/input/joypad_sources.h"
+#include "frontend/input/keyconfig.h"
+#include "frontend/input/keymap.h"
 #include "main_fixture.h"
 #include "qt/gamepad.h"
+#include "qt/keyconfig_view.h"
+#include "settings/ini.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <map>
 
-#include "frontend/mainwindow.h"
-#include "frontend/state.h"
-#include "qt/keys.h"
-#include "ppu/io.h"
 #include "frontend/helpwindows.h"
-#include "frontend/keymap.h"
+#include "frontend/input/keymap.h"
+#include "frontend/mainwindow.h"
+#include "frontend/run_flags.h"
+#include "ppu/io.h"
+#include "qt/keys.h"
 #include "views_fixture.h"
 
 namespace {

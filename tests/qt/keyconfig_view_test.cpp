@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QWindow>
 
-#include "frontend/keyconfig.h"
+#include "frontend/input/keyconfig.h"
 #include "qt/keyconfig_view.h"
 #include "settings/ini.h"
 #include "views_fixture.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "frontend/keymap.h"
+#include "frontend/input/keymap.h"
 #include "qt/keys.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <QTest>
 #include <QWindow>
 
-#include "frontend/display.h"
 #include "frontend/mainwindow.h"
+#include "frontend/video/display.h"
+#include "ppu/io.h"
 #include "qt/mainwindow_view.h"
 #include "qt/views.h"
-#include "ppu/io.h"
 #include "qt_fixture.h"
 
 class MainWindowTest : public QtTest {

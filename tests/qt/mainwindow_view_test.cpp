@@ -10,15 +10,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frontend/display.h"
-#include "frontend/keymap.h"
+#include "frontend/input/keymap.h"
 #include "frontend/loadrom.h"
-#include "frontend/note.h"
 #include "frontend/pacer.h"
-#include "frontend/screenshot.h"
-#include "platform/png.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
+#include "frontend/video/display.h"
+#include "frontend/video/note.h"
+#include "frontend/video/screenshot.h"
 #include "main_fixture.h"
+#include "platform/png.h"
 #include "qt/keys.h"
 #include "qt/screen_view.h"
 #include "settings/ini.h"

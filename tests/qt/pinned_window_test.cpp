@@ -11,7 +11,7 @@
 #include <QScreen>
 
 #include "frontend/frameloop.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
 #include "main_fixture.h"
 
 namespace {

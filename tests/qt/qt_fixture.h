@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "frontend/screenshot.h"
+#include "frontend/video/screenshot.h"
 #include "qt/qt_backend.h"
 #include "tests/common/qt_runtime.h"
 

@@ -4,9 +4,9 @@
 
 #include <QTimer>
 
-#include "frontend/note.h"
-#include "frontend/state.h"
-#include "frontend/statecommands.h"
+#include "frontend/run_flags.h"
+#include "frontend/time/statecommands.h"
+#include "frontend/video/note.h"
 #include "main_fixture.h"
 
 TEST_F(MainWindowTest, StateEntriesFollowTheDesignsEntriesOfMachine) {

@@ -13,10 +13,10 @@
 #include <functional>
 #include <set>
 
-#include "frontend/openrom.h"
-#include "frontend/display.h"
 #include "frontend/frameloop.h"
-#include "frontend/state.h"
+#include "frontend/openrom.h"
+#include "frontend/run_flags.h"
+#include "frontend/video/display.h"
 #include "main_fixture.h"
 #include "qt/screen_view.h"
 

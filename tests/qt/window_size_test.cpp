@@ -20,18 +20,18 @@
 #include <cmath>
 #include <memory>
 
-#include "frontend/display.h"
 #include "frontend/frameloop.h"
 #include "frontend/helpwindows.h"
 #include "frontend/mainwindow.h"
-#include "frontend/note.h"
-#include "frontend/state.h"
-#include "frontend/window_size.h"
-#include "settings/ini.h"
+#include "frontend/run_flags.h"
+#include "frontend/video/display.h"
+#include "frontend/video/note.h"
+#include "frontend/video/window_size.h"
 #include "qt/mainwindow_view.h"
 #include "qt/qt_backend.h"
 #include "qt/screen_view.h"
 #include "qt/views.h"
+#include "settings/ini.h"
 #include "tests/common/qt_runtime.h"
 
 void PrintTo(const QRect& r, std::ostream* os) {

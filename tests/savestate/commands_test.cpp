@@ -14,13 +14,13 @@
 #include "cartridge/mapping.h"
 #include "frontend/frameloop.h"
 #include "frontend/mainwindow.h"
-#include "frontend/note.h"
-#include "frontend/savestate.h"
-#include "frontend/screenshot.h"
-#include "frontend/statecommands.h"
+#include "frontend/time/savestate.h"
+#include "frontend/time/statecommands.h"
+#include "frontend/video/note.h"
+#include "frontend/video/screenshot.h"
 #include "platform/headless.h"
-#include "tests/common/scratch_folder.h"
 #include "tests/common/process.h"
+#include "tests/common/scratch_folder.h"
 #include "tests/savestate/machine_snapshot.h"
 #include "tools/runner.h"
 
@@ -39,9 +39,9 @@ std::vector<uint8_t> Bytes(const std::string& path) {
 
 std::vector<uint8_t> EncodeNow() {
     MachineState state;
-    State_Capture(state);
+    SaveState_Capture(state);
     std::vector<uint8_t> bytes;
-    State_Encode(state, ROM_PlacedChecksum, bytes);
+    SaveState_Encode(state, ROM_PlacedChecksum, bytes);
     return bytes;
 }
 
@@ -54,7 +54,7 @@ class StateCommandsTest : public ::testing::Test {
     }
     void TearDown() override {
         Run_Backend().onPump = nullptr;
-        State_FileWriter = File_WriteAllAndSync;
+        SaveState_FileWriter = File_WriteAllAndSync;
         unsetenv("XDG_DATA_HOME");
     }
 
@@ -114,11 +114,10 @@ TEST_F(StateCommandsTest, SlotsAreCheckedOneAtATimeAndNameTheFile) {
     }
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(ROM_PlacedChecksum));
-    EXPECT_EQ(State_SlotPath(7),
-              data.Path() + "/quillaro/states/DEMO-" + crc + "-7.state");
+    EXPECT_EQ(SaveState_SlotPath(7), data.Path() + "/quillaro/states/DEMO-" + crc + "-7.state");
     Emu.Menu_Emu_SaveState.Click();
-    EXPECT_TRUE(fs::exists(State_SlotPath(7)));
-    EXPECT_FALSE(fs::exists(State_SlotPath(1)));
+    EXPECT_TRUE(fs::exists(SaveState_SlotPath(7)));
+    EXPECT_FALSE(fs::exists(SaveState_SlotPath(1)));
     EXPECT_EQ(Emu.lblnote.Caption(), "State 7 saved");
     EXPECT_TRUE(Emu.lblnote.Visible());
     // The note's own timer hides it.
@@ -134,7 +133,7 @@ TEST_F(StateCommandsTest, WithoutXdgDataHomeTheFolderIsUnderHome) {
     setenv("XDG_DATA_HOME", "relative/ignored", 1);
     const char* home = std::getenv("HOME");
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(State_Folder(), std::string(home) + "/.local/share/quillaro/states");
+    EXPECT_EQ(SaveState_Folder(), std::string(home) + "/.local/share/quillaro/states");
 }
 
 // A save asked for in the middle of a frame is made at the next point
@@ -147,14 +146,14 @@ TEST_F(StateCommandsTest, ASaveWhileRunningWaitsForTheEndOfTheFrame) {
         [&](int pump) {
             if (pump == 3 * 33 + 11) { // inside frame 4
                 Emu.Menu_Emu_SaveState.Click();
-                existedAtClick = fs::exists(State_SlotPath(1));
+                existedAtClick = fs::exists(SaveState_SlotPath(1));
             }
         },
         [&](int64_t frame) { atFrame[frame] = EncodeNow(); });
     ASSERT_TRUE(result.loaded);
     EXPECT_FALSE(existedAtClick);
-    ASSERT_TRUE(fs::exists(State_SlotPath(1)));
-    const std::vector<uint8_t> saved = Bytes(State_SlotPath(1));
+    ASSERT_TRUE(fs::exists(SaveState_SlotPath(1)));
+    const std::vector<uint8_t> saved = Bytes(SaveState_SlotPath(1));
     int match = 0;
     for (const auto& [frame, bytes] : atFrame)
         if (bytes == saved) match = static_cast<int>(frame);
@@ -173,8 +172,8 @@ TEST_F(StateCommandsTest, ASaveBeforeAPauseInTheSameFrameIsMadeWhenTheMachineSto
     });
     ASSERT_TRUE(result.loaded);
     EXPECT_LT(result.frames, 3);
-    ASSERT_TRUE(fs::exists(State_SlotPath(6)));
-    EXPECT_EQ(Bytes(State_SlotPath(6)), EncodeNow());
+    ASSERT_TRUE(fs::exists(SaveState_SlotPath(6)));
+    EXPECT_EQ(Bytes(SaveState_SlotPath(6)), EncodeNow());
     EXPECT_EQ(Emu.lblnote.Caption(), "State 6 saved");
     Emu.Menu_Emu_Slot[0].Click();
 }
@@ -210,21 +209,20 @@ TEST_F(StateCommandsTest, ALoadWhilePausedStaysPausedAndShowsThePicture) {
                 }).loaded);
     // The run ended as a pause ends it: no loop runs.
     ASSERT_EQ(FrameLoop_Depth(), 0);
-    const std::vector<uint8_t> file = Bytes(State_SlotPath(1));
+    const std::vector<uint8_t> file = Bytes(SaveState_SlotPath(1));
     MachineState state;
-    ASSERT_EQ(State_Decode(file.data(), file.size(), ROM_PlacedChecksum, state), StateError::None);
+    ASSERT_EQ(SaveState_Decode(file.data(), file.size(), ROM_PlacedChecksum, state),
+              StateError::None);
     // What Free ROM leaves on the screen of a paused machine.
     Pant[0].Clear();
-    ASSERT_NE(std::vector<uint32_t>(Pant[0].Pixels(), Pant[0].Pixels() + 256 * 240),
-              state.Screens[0]);
+    ASSERT_NE(std::vector<uint32_t>(Pant[0].Pixels(), Pant[0].Pixels() + 256 * 240), state.Pant[0]);
     const uint64_t generation = Pant[0].Generation();
     Emu.Menu_Emu_LoadState.Click();
     EXPECT_EQ(FrameLoop_Depth(), 0);
     EXPECT_TRUE(StopRequest);
-    EXPECT_EQ(std::vector<uint32_t>(Pant[0].Pixels(), Pant[0].Pixels() + 256 * 240),
-              state.Screens[0]);
+    EXPECT_EQ(std::vector<uint32_t>(Pant[0].Pixels(), Pant[0].Pixels() + 256 * 240), state.Pant[0]);
     EXPECT_NE(Pant[0].Generation(), generation) << "the window would not repaint";
-    EXPECT_EQ(CPU_PC, state.PC);
+    EXPECT_EQ(CPU_PC, state.CPU_PC);
 }
 
 bool FailHalfWay(int fd, const char* data, size_t size) {
@@ -237,10 +235,10 @@ TEST_F(StateCommandsTest, AFailedSaveShowsABoxAndKeepsTheOlderFile) {
     ASSERT_TRUE(Run(10, nullptr).loaded);
     Emu.Menu_Emu_Slot[1].Click();
     Emu.Menu_Emu_SaveState.Click();
-    const std::vector<uint8_t> older = Bytes(State_SlotPath(2));
+    const std::vector<uint8_t> older = Bytes(SaveState_SlotPath(2));
     ASSERT_FALSE(older.empty());
     CPU_A = static_cast<int16_t>((CPU_A + 1) & 0xFF); // a machine that would save otherwise
-    State_FileWriter = FailHalfWay;
+    SaveState_FileWriter = FailHalfWay;
     Run_Backend().messages.clear();
     Emu.Menu_Emu_SaveState.Click();
     ASSERT_EQ(Run_Backend().messages.size(), 1u);
@@ -249,15 +247,15 @@ TEST_F(StateCommandsTest, AFailedSaveShowsABoxAndKeepsTheOlderFile) {
     EXPECT_NE(Run_Backend().messages[0].text.find("No space left on device"), std::string::npos);
     EXPECT_NE(Run_Backend().messages[0].text.find("An earlier state in this slot is kept as it was."),
               std::string::npos);
-    EXPECT_EQ(Bytes(State_SlotPath(2)), older);
+    EXPECT_EQ(Bytes(SaveState_SlotPath(2)), older);
     // No temporary file is left beside it.
     int files = 0;
-    for (const auto& e : fs::directory_iterator(fs::path(State_SlotPath(2)).parent_path()))
+    for (const auto& e : fs::directory_iterator(fs::path(SaveState_SlotPath(2)).parent_path()))
         files += e.path().filename().string().find(".partial-") != std::string::npos;
     EXPECT_EQ(files, 0);
 
     // A folder that cannot be made.
-    State_FileWriter = File_WriteAllAndSync;
+    SaveState_FileWriter = File_WriteAllAndSync;
     std::ofstream(data.Path() + "/file") << "x";
     setenv("XDG_DATA_HOME", (data.Path() + "/file").c_str(), 1);
     Run_Backend().messages.clear();
@@ -279,7 +277,8 @@ TEST_F(StateCommandsTest, AFailedSaveToAnEmptySlotSpeaksOfNoEarlierState) {
         const char* reason;
     };
     const Case cases[] = {
-        {"a write that fails", [] { State_FileWriter = FailHalfWay; }, "No space left on device"},
+        {"a write that fails", [] { SaveState_FileWriter = FailHalfWay; },
+         "No space left on device"},
         {"a folder that cannot be made",
          [this] {
              std::ofstream(data.Path() + "/file") << "x";
@@ -289,7 +288,7 @@ TEST_F(StateCommandsTest, AFailedSaveToAnEmptySlotSpeaksOfNoEarlierState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_FALSE(fs::exists(State_SlotPath(3)));
+        ASSERT_FALSE(fs::exists(SaveState_SlotPath(3)));
         c.spoil();
         Run_Backend().messages.clear();
         Emu.Menu_Emu_SaveState.Click();
@@ -299,8 +298,8 @@ TEST_F(StateCommandsTest, AFailedSaveToAnEmptySlotSpeaksOfNoEarlierState) {
         EXPECT_NE(text.find(c.reason), std::string::npos) << text;
         EXPECT_EQ(text.find("earlier state"), std::string::npos) << text;
         EXPECT_NE(Emu.lblnote.Caption(), "State 3 saved");
-        EXPECT_FALSE(fs::exists(State_SlotPath(3)));
-        State_FileWriter = File_WriteAllAndSync;
+        EXPECT_FALSE(fs::exists(SaveState_SlotPath(3)));
+        SaveState_FileWriter = File_WriteAllAndSync;
         setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
     }
     Emu.Menu_Emu_Slot[0].Click();
@@ -402,13 +401,13 @@ TEST_F(StateCommandsTest, FreeRomDisablesTheStateAndScreenshotEntriesAndTheirKey
 
     Emu.lblnote.SetCaption("");
     Run_Backend().messages.clear();
-    std::ofstream(State_SlotPath(4)) << "a state of someone's"; // F7 would refuse it loudly
+    std::ofstream(SaveState_SlotPath(4)) << "a state of someone's"; // F7 would refuse it loudly
     for (int key : {116, 118, 123, int{'2'}}) // F5, F7, F12, 2
         EXPECT_TRUE(Emu_CommandKey(static_cast<int16_t>(key), 0, false)) << key;
     Emu.Menu_Emu_SaveState.Click();
     Emu.Menu_Emu_LoadState.Click();
     Emu.Menu_Emu_Slot[6].Click();
-    const std::vector<uint8_t> kept = Bytes(State_SlotPath(4));
+    const std::vector<uint8_t> kept = Bytes(SaveState_SlotPath(4));
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "a state of someone's");
     EXPECT_EQ(StateSlot, 4);
     EXPECT_EQ(StateFiles(data.Path()), 2);

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "cartridge/mapping.h"
-#include "frontend/savestate.h"
+#include "frontend/time/savestate.h"
 #include "ppu/io.h"
-#include "tests/common/scratch_folder.h"
 #include "tests/common/process.h"
+#include "tests/common/scratch_folder.h"
 #include "tests/savestate/machine_snapshot.h"
 #include "tools/runner.h"
 
@@ -89,13 +89,13 @@ TEST_P(SaveAndLoad, InOneProcessChangesNothing) {
         if (frame == kA) {
             atSave = MachineSnapshot::Take();
             MachineState state;
-            State_Capture(state);
-            State_Encode(state, ROM_PlacedChecksum, saved);
+            SaveState_Capture(state);
+            SaveState_Encode(state, ROM_PlacedChecksum, saved);
         } else if (frame == kA + kB) {
             first = MachineSnapshot::Take();
             MachineState state;
-            refusal = State_Decode(saved.data(), saved.size(), ROM_PlacedChecksum, state);
-            if (refusal == StateError::None) State_Apply(state);
+            refusal = SaveState_Decode(saved.data(), saved.size(), ROM_PlacedChecksum, state);
+            if (refusal == StateError::None) SaveState_Apply(state);
         } else if (frame == kA + 2 * kB) {
             second = MachineSnapshot::Take();
         }

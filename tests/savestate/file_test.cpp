@@ -18,12 +18,12 @@
 
 #include "cartridge/mapping.h"
 #include "frontend/mainwindow_layout.h"
-#include "frontend/note.h"
-#include "frontend/savestate.h"
-#include "frontend/statecommands.h"
+#include "frontend/time/savestate.h"
+#include "frontend/time/statecommands.h"
+#include "frontend/video/note.h"
 #include "platform/headless.h"
-#include "tests/common/scratch_folder.h"
 #include "tests/common/process.h"
+#include "tests/common/scratch_folder.h"
 #include "tests/savestate/machine_snapshot.h"
 #include "tools/runner.h"
 
@@ -91,7 +91,7 @@ class StateFileTest : public ::testing::Test {
     // refused with one box naming `reason`, and change nothing.
     void ExpectRefused(const std::vector<uint8_t>& bytes, StateError reason,
                        const std::string& what) {
-        WriteBytes(State_SlotPath(4), bytes);
+        WriteBytes(SaveState_SlotPath(4), bytes);
         const MachineSnapshot before = MachineSnapshot::Take();
         Run_Backend().messages.clear();
         Menu_Emu_LoadState_Click();
@@ -99,7 +99,7 @@ class StateFileTest : public ::testing::Test {
         EXPECT_EQ(after.DifferenceFrom(before), "") << what;
         ASSERT_EQ(Run_Backend().messages.size(), 1u) << what;
         EXPECT_EQ(Run_Backend().messages[0].text, std::string("State 4 was not loaded: ") +
-                                                      State_ErrorText(reason) +
+                                                      SaveState_ErrorText(reason) +
                                                       ".\nThe game is left as it was.")
             << what;
         EXPECT_EQ(Run_Backend().messages[0].icon, MsgIcon::Exclamation);
@@ -108,7 +108,7 @@ class StateFileTest : public ::testing::Test {
 
     static StateError Decode(const std::vector<uint8_t>& bytes) {
         MachineState state;
-        return State_Decode(bytes.data(), bytes.size(), ROM_PlacedChecksum, state);
+        return SaveState_Decode(bytes.data(), bytes.size(), ROM_PlacedChecksum, state);
     }
 
     static inline ScratchFolder* data = nullptr;
@@ -119,7 +119,7 @@ class StateFileTest : public ::testing::Test {
 TEST_F(StateFileTest, TheRealFileLoadsAndIsSmall) {
     ASSERT_EQ(Decode(*real), StateError::None);
     EXPECT_LT(real->size(), 128u * 1024u);
-    WriteBytes(State_SlotPath(4), *real);
+    WriteBytes(SaveState_SlotPath(4), *real);
     Run_Backend().messages.clear();
     Menu_Emu_LoadState_Click();
     EXPECT_TRUE(Run_Backend().messages.empty());
@@ -167,28 +167,28 @@ TEST_F(StateFileTest, RandomBitFlipsAreRefusedAsDamaged) {
 // a hand-made file could be: refused all the same.
 TEST_F(StateFileTest, ValuesTheMachineCannotHoldAreRefused) {
     MachineState state;
-    ASSERT_EQ(State_Decode(real->data(), real->size(), ROM_PlacedChecksum, state),
+    ASSERT_EQ(SaveState_Decode(real->data(), real->size(), ROM_PlacedChecksum, state),
               StateError::None);
     struct Bad {
         const char* what;
         void (*spoil)(MachineState&);
     };
     const Bad cases[] = {
-        {"A register above 255", [](MachineState& s) { s.A = 256; }},
-        {"a program counter past $FFFF", [](MachineState& s) { s.PC = 0x10000; }},
-        {"a flag neither set nor clear", [](MachineState& s) { s.Flags[3] = 1; }},
-        {"a sprite address past 255", [](MachineState& s) { s.SprAddr = 300; }},
-        {"a joypad shift past 512", [](MachineState& s) { s.PadShift = 1024; }},
+        {"A register above 255", [](MachineState& s) { s.CPU_A = 256; }},
+        {"a program counter past $FFFF", [](MachineState& s) { s.CPU_PC = 0x10000; }},
+        {"a flag neither set nor clear", [](MachineState& s) { s.Flag_D = 1; }},
+        {"a sprite address past 255", [](MachineState& s) { s.SPR_Addr = 300; }},
+        {"a joypad shift past 512", [](MachineState& s) { s.Pad_Shift = 1024; }},
         {"a saved sprite piece off the picture",
          [](MachineState& s) { s.SpriteSaveX[0] = 10, s.SpriteSaveY[0] = 500; }},
-        {"a screen with pixels missing", [](MachineState& s) { s.Screens[1].pop_back(); }},
+        {"a screen with pixels missing", [](MachineState& s) { s.Pant[1].pop_back(); }},
         {"a cycle carry of a whole frame", [](MachineState& s) { s.Position.CycleCarry = -22016; }},
     };
     for (const Bad& bad : cases) {
         MachineState spoilt = state;
         bad.spoil(spoilt);
         std::vector<uint8_t> bytes;
-        State_Encode(spoilt, ROM_PlacedChecksum, bytes);
+        SaveState_Encode(spoilt, ROM_PlacedChecksum, bytes);
         ExpectRefused(bytes, StateError::Corrupt, bad.what);
     }
 }
@@ -198,10 +198,10 @@ TEST_F(StateFileTest, ValuesTheMachineCannotHoldAreRefused) {
 TEST_F(StateFileTest, ADamagedFileIsLoggedWithItsSectionAndCheck) {
     MachineState state;
     ASSERT_EQ(Decode(*real), StateError::None);
-    State_Decode(real->data(), real->size(), ROM_PlacedChecksum, state);
-    state.PC = 0x10000;
+    SaveState_Decode(real->data(), real->size(), ROM_PlacedChecksum, state);
+    state.CPU_PC = 0x10000;
     std::vector<uint8_t> bytes;
-    State_Encode(state, ROM_PlacedChecksum, bytes);
+    SaveState_Encode(state, ROM_PlacedChecksum, bytes);
 
     ScratchFolder dir("stderr");
     const std::string log = dir.Path() + "/stderr";
@@ -224,7 +224,7 @@ TEST_F(StateFileTest, ADamagedFileIsLoggedWithItsSectionAndCheck) {
 // A pipe, a device or a folder where the slot's file should be is no file to
 // read, and the box says so rather than an error that never happened.
 TEST_F(StateFileTest, ASlotThatIsNoRegularFileSaysSo) {
-    const std::string slot = State_SlotPath(4);
+    const std::string slot = SaveState_SlotPath(4);
     fs::create_directories(fs::path(slot).parent_path());
     ScratchFolder dir("not-regular");
     const std::string pipe = dir.Path() + "/pipe";
@@ -269,7 +269,7 @@ TEST_F(StateFileTest, OtherFilesAreNoStates) {
 }
 
 TEST_F(StateFileTest, AMissingSlotSaysSo) {
-    fs::remove(State_SlotPath(4));
+    fs::remove(SaveState_SlotPath(4));
     const MachineSnapshot before = MachineSnapshot::Take();
     Menu_Emu_LoadState_Click();
     EXPECT_EQ(MachineSnapshot::Take().DifferenceFrom(before), "");
@@ -300,18 +300,18 @@ TEST_P(PinnedStates, LoadWhole) {
     StateError refusal = StateError::Corrupt;
     std::vector<uint8_t> expected, loaded;
     options.afterFrame = [&](int64_t) {
-        refusal = State_Decode(bytes.data(), bytes.size(), ROM_PlacedChecksum, pinned);
+        refusal = SaveState_Decode(bytes.data(), bytes.size(), ROM_PlacedChecksum, pinned);
         if (refusal != StateError::None) return;
-        State_Apply(pinned);
-        Pad_Buttons = pinned.PadButtons; // a load leaves the held buttons alone
+        SaveState_Apply(pinned);
+        Pad_Buttons = pinned.Pad_Buttons; // a load leaves the held buttons alone
         MachineState now;
-        State_Capture(now);
-        State_Encode(now, ROM_PlacedChecksum, loaded);
-        State_Encode(pinned, ROM_PlacedChecksum, expected);
+        SaveState_Capture(now);
+        SaveState_Encode(now, ROM_PlacedChecksum, loaded);
+        SaveState_Encode(pinned, ROM_PlacedChecksum, expected);
     };
     const RunResult result = Run_Cartridge(options);
     ASSERT_TRUE(result.loaded);
-    ASSERT_EQ(refusal, StateError::None) << State_ErrorText(refusal);
+    ASSERT_EQ(refusal, StateError::None) << SaveState_ErrorText(refusal);
     EXPECT_TRUE(loaded == expected) << "the machine is not what " << p.file << " holds";
 
     // And the runner goes on from it.

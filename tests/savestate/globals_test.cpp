@@ -15,7 +15,7 @@
 
 namespace {
 
-// What a state holds (frontend/savestate.h), by the names the symbol table
+// What a state holds (frontend/time/savestate.h), by the names the symbol table
 // gives them.
 const std::set<std::string> kInState = {
     "CPU_A", "CPU_X", "CPU_Y", "CPU_S", "CPU_PC", "Flag_N", "Flag_V", "Flag_B", "Flag_D",
@@ -92,7 +92,7 @@ const std::map<std::string, const char*> kNotState = {
     {"KeyMap", "the user's keys"},
     {"PadMap", "the user's pad buttons"},
     {"StateSlot", "the slot the user chose"},
-    {"State_FileWriter", "the state file's writer"},
+    {"SaveState_FileWriter", "the state file's writer"},
     {"(anonymous namespace)::pendingSave", "a save waiting for the end of the frame"},
     {"(anonymous namespace)::pendingSaveFor", "a save waiting for the end of the frame"},
     {"(anonymous namespace)::staged", "a load waiting for the end of the frame"},
@@ -120,9 +120,9 @@ const std::map<std::string, const char*> kNotState = {
     {"(anonymous namespace)::rewindBuffer", "the frames rewind keeps, not the machine"},
     {"Rewind_WaitForNextFrame", "rewind's wait, replaced by tests"},
     {"(anonymous namespace)::timeCommands", "the movie commands' file and status line"},
-    {"State_LoadGate", "movies' hooks on the state commands"},
-    {"State_SavedHook", "movies' hooks on the state commands"},
-    {"State_LoadedHook", "movies' hooks on the state commands"},
+    {"SaveState_LoadGate", "movies' hooks on the state commands"},
+    {"SaveState_SavedHook", "movies' hooks on the state commands"},
+    {"SaveState_LoadedHook", "movies' hooks on the state commands"},
 };
 
 TEST(StateCoversTheMachine, EveryVariableOfTheCoreIsInTheStateOrNamedAsNotTheMachines) {

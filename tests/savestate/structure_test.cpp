@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/savestate.h"
-#include "frontend/statecommands.h"
+#include "frontend/time/savestate.h"
+#include "frontend/time/statecommands.h"
 #include "tests/common/process.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/savestate/largest_allocation.h"
@@ -42,7 +42,7 @@ std::vector<uint8_t> Pinned() {
 // needed to reach the sections.
 StateError Decode(const std::vector<uint8_t>& file, std::string& why, MachineState& state) {
     const uint32_t image = file.size() >= 20 ? ss::Get32(file.data() + 16) : 0;
-    return State_Decode(file.data(), file.size(), image, state, &why);
+    return SaveState_Decode(file.data(), file.size(), image, state, &why);
 }
 
 ss::Section& Find(ss::Parts& parts, const std::string& tag) {
@@ -241,8 +241,8 @@ TEST(StateStructureAccepted, SectionsInAnyOrderAndAnyPacking) {
         s.packing = 1 - s.packing;
     ASSERT_EQ(Decode(ss::Join(parts), why, reordered), StateError::None) << why;
     std::vector<uint8_t> a, b;
-    State_Encode(original, 0, a);
-    State_Encode(reordered, 0, b);
+    SaveState_Encode(original, 0, a);
+    SaveState_Encode(reordered, 0, b);
     EXPECT_TRUE(a == b) << "the reordered file holds another machine";
 }
 
@@ -271,7 +271,7 @@ TEST_F(StateRefusalText, NotARegularFile) {
         MachineState state;
         StateError refusal = StateError::None;
         std::string error;
-        EXPECT_EQ(State_ReadFile(path, state, refusal, error), StateRead::Unreadable) << path;
+        EXPECT_EQ(SaveState_ReadFile(path, state, refusal, error), StateRead::Unreadable) << path;
         EXPECT_EQ(error, "not a regular file") << path;
     }
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/savestate.h"
-#include "frontend/savestate_format.h"
+#include "frontend/time/savestate.h"
+#include "frontend/time/savestate_format.h"
 #include "tests/savestate/state_sections.h"
 
 namespace {
@@ -54,7 +54,7 @@ TEST_P(LaterVersion, LoadsThePinnedVersion1FileWithTheNewFieldAtItsDefault) {
     StateV2 v2;
     v2.LoopLaps = -1;
     std::string why;
-    ASSERT_EQ(State_Decode(pinned.data(), pinned.size(), ImageOf(pinned), v1, &why),
+    ASSERT_EQ(SaveState_Decode(pinned.data(), pinned.size(), ImageOf(pinned), v1, &why),
               StateError::None)
         << why;
     ASSERT_EQ(sf::Decode<Version2>(pinned.data(), pinned.size(), ImageOf(pinned), v2, &why),
@@ -63,14 +63,14 @@ TEST_P(LaterVersion, LoadsThePinnedVersion1FileWithTheNewFieldAtItsDefault) {
     EXPECT_EQ(v2.LoopLaps, 7);
     // Every other field as version 1 reads it.
     std::vector<uint8_t> a, b;
-    State_Encode(v1, 0, a);
-    State_Encode(v2, 0, b);
+    SaveState_Encode(v1, 0, a);
+    SaveState_Encode(v2, 0, b);
     EXPECT_TRUE(a == b) << "version 2 reads another machine from " << GetParam();
 
     // And the shipped writer gives back the file's own sections, byte for
     // byte unpacked (the packed bytes are zlib's to choose).
     std::vector<uint8_t> again;
-    State_Encode(v1, ImageOf(pinned), again);
+    SaveState_Encode(v1, ImageOf(pinned), again);
     ss::Parts was, is;
     ASSERT_TRUE(ss::Split(pinned.data(), pinned.size(), was));
     ASSERT_TRUE(ss::Split(again.data(), again.size(), is));
@@ -122,7 +122,7 @@ TEST_F(Version2Files, HoldTheNewFieldAndAreNewerForTheShippedReader) {
     EXPECT_EQ(back.LoopLaps, 42);
 
     MachineState shipped;
-    EXPECT_EQ(State_Decode(file.data(), file.size(), ImageOf(file), shipped, &why),
+    EXPECT_EQ(SaveState_Decode(file.data(), file.size(), ImageOf(file), shipped, &why),
               StateError::Newer);
     EXPECT_EQ(kStateFormatVersion, 1u);
 }

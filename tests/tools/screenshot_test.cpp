@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frontend/loadrom.h"
-#include "frontend/screenshot.h"
+#include "frontend/video/screenshot.h"
 #include "platform/png.h"
 #include "tests/common/process.h"
 #include "tests/common/scratch_folder.h"

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "cpu/cpu.h"
-#include "frontend/display.h"
+#include "frontend/video/display.h"
+#include "platform/png.h"
 #include "ppu/io.h"
 #include "tests/common/process.h"
-#include "platform/png.h"
 #include "tools/runner.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "cpu/cpu.h"
-#include "frontend/display.h"
 #include "frontend/mainwindow_layout.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
+#include "frontend/video/display.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
 #include "ppu/render_changes.h"

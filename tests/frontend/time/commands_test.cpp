@@ -12,14 +12,14 @@
 #include <string>
 
 #include "cartridge/mapping.h"
-#include "frontend/keymap.h"
+#include "frontend/input/keymap.h"
 #include "frontend/mainwindow.h"
-#include "ppu/io.h"
-#include "frontend/statecommands.h"
 #include "frontend/time/movie.h"
 #include "frontend/time/moviesession.h"
 #include "frontend/time/rewind.h"
+#include "frontend/time/statecommands.h"
 #include "frontend/time/timecommands.h"
+#include "ppu/io.h"
 #include "tests/common/process.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/scratch_folder.h"
@@ -169,7 +169,7 @@ TEST_F(TimeCommandsTest, AMovieRecordedThroughTheCommandsReplaysInTheRunnerToThe
             Emu.Menu_Emu_Slot[1].Click();
             Emu.Menu_Emu_SaveState.Click();
             Emu.Menu_Emu_StopMovie.Click();
-            stateFile = State_SlotPath(2);
+            stateFile = SaveState_SlotPath(2);
         }
     });
     Emu_KeyUp(kKeyZ, 0);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cartridge/mapping.h"
-#include "frontend/savestate.h"
 #include "frontend/time/movie.h"
 #include "frontend/time/moviesession.h"
+#include "frontend/time/savestate.h"
 #include "tests/common/process.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/savestate/machine_snapshot.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "cartridge/mapping.h"
-#include "frontend/savestate.h"
-#include "frontend/statecommands.h"
 #include "frontend/time/movie.h"
 #include "frontend/time/rewind.h"
+#include "frontend/time/savestate.h"
+#include "frontend/time/statecommands.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/savestate/machine_snapshot.h"

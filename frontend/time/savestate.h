@@ -22,7 +22,7 @@
 // The header and the last four bytes keep this layout in every version, so
 // that any version can tell a damaged file from a newer one. Every state
 // file written by a version loads in every later version: the sections'
-// lists (frontend/savestate_format.h) name each field's first version, and
+// lists (frontend/time/savestate_format.h) name each field's first version, and
 // a file of an earlier version loads with the later fields at their
 // defaults.
 //
@@ -42,26 +42,28 @@
 inline constexpr uint32_t kStateFormatVersion = 1;
 
 // The machine as a state holds it; values as the globals hold them.
+// Each member is named after the global it holds, so that a search for a
+// global finds its saved copy too.
 struct MachineState {
     // Processor
-    int16_t A = 0, X = 0, Y = 0, S = 0;
-    int32_t PC = 0;
-    int16_t Flags[7] = {}; // N, V, B, D, I, Z, C
-    int16_t Cycles = 0;
+    int16_t CPU_A = 0, CPU_X = 0, CPU_Y = 0, CPU_S = 0;
+    int32_t CPU_PC = 0;
+    int16_t Flag_N = 0, Flag_V = 0, Flag_B = 0, Flag_D = 0, Flag_I = 0, Flag_Z = 0, Flag_C = 0;
+    int16_t CPU_Cycles = 0;
     int16_t CurOpcode = 0;
     int32_t EffAddr = 0;
     int16_t BranchOffset = 0;
-    uint8_t Memory[65536] = {}; // CPU_Memory $0000-$FFFF (entry 65536 is always 0)
+    uint8_t CPU_Memory[65536] = {}; // $0000-$FFFF (the global's entry 65536 is always 0)
     // Picture unit and joypad port
-    uint8_t Ctrl1 = 0, Ctrl2 = 0, Status = 0;
-    int16_t SprAddr = 0;
-    int32_t VramAddr = 0;
-    int16_t VramReadSkip = 0;
-    uint8_t PadButtons = 0; // kept in the file; a load leaves the held buttons alone
-    int32_t PadShift = 0;
-    uint8_t VideoMemory[0x4000] = {};
-    uint8_t SpriteMemory[256] = {};
-    TileCacheSource TileCache;
+    uint8_t PPU_Ctrl1 = 0, PPU_Ctrl2 = 0, PPU_Status = 0;
+    int16_t SPR_Addr = 0;
+    int32_t VRAM_Addr = 0;
+    int16_t VRAM_ReadSkip = 0;
+    uint8_t Pad_Buttons = 0; // kept in the file; a load leaves the held buttons alone
+    int32_t Pad_Shift = 0;
+    uint8_t PPU_Memory[0x4000] = {};
+    uint8_t SPR_RAM[256] = {};
+    TileCacheSource PPU_TileCacheSource;
     // Renderers and display markers
     uint8_t NameCache[960] = {};
     uint8_t CellRedrawn[960] = {};
@@ -70,23 +72,25 @@ struct MachineState {
     int16_t SpriteSaveY[64] = {};
     int16_t DirtyGrid[18 * 18] = {};
     int16_t RedrawAll = 0;
-    // Screens: Pant[0], Pant[1], Sprite, each width * height pixels
-    std::vector<uint32_t> Screens[3];
+    // Screens, each width * height pixels
+    std::vector<uint32_t> Pant[2];
+    std::vector<uint32_t> Sprite;
     // Frame loop
     FramePosition Position;
 };
 
 // The machine now, with the running loop's position when it stands between
 // frames (a loop that is not running starts again from the start).
-void State_Capture(MachineState& state);
+void SaveState_Capture(MachineState& state);
 // Puts a checked state in place: every global above, the screens, the tile
 // cache drawn again, and the running loop's position when it stands between
 // frames. Pad_Buttons is left as it is.
-void State_Apply(const MachineState& state);
+void SaveState_Apply(const MachineState& state);
 
 // The file for a state of the cartridge whose image has that CRC-32
 // (ROM_PlacedChecksum).
-void State_Encode(const MachineState& state, uint32_t imageChecksum, std::vector<uint8_t>& file);
+void SaveState_Encode(const MachineState& state, uint32_t imageChecksum,
+                      std::vector<uint8_t>& file);
 
 enum class StateError {
     None,
@@ -100,8 +104,8 @@ enum class StateError {
 // applied. Nothing but `state` (and `why`) is written, also on failure.
 // On a refusal `why`, when given, names the part of the file and the check
 // that failed, e.g. "section CPU: PC in 0 to $FFFF", for logs.
-StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum,
-                        MachineState& state, std::string* why = nullptr);
+StateError SaveState_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum,
+                            MachineState& state, std::string* why = nullptr);
 // CRC-32 of the machine as the game sees it, over the unpacked bytes of the
 // processor, memory, picture-unit and joypad-port, video memory, sprite
 // memory, tile-cache and frame-loop sections as a state file holds them,
@@ -111,6 +115,6 @@ StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum
 // follow the display options of whoever watches (frame skip, double
 // buffering, the mask), which the game never sees. Movies check a replay
 // with it.
-uint32_t State_MachineChecksum(const MachineState& state);
+uint32_t SaveState_MachineChecksum(const MachineState& state);
 // The box text's reason, e.g. "it was saved from another cartridge".
-const char* State_ErrorText(StateError error);
+const char* SaveState_ErrorText(StateError error);

@@ -4,17 +4,17 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/keymap.h"
+#include "frontend/input/keymap.h"
 #include "frontend/mainwindow.h"
 #include "frontend/pacer.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
 #include "frontend/time/rewind.h"
 #include "ppu/io.h"
 #include "settings/ini.h"
 
 namespace {
 
-// The key map of the design, or the user's own (frontend/keymap.h).
+// The key map of the design, or the user's own (frontend/input/keymap.h).
 int ButtonBit(int16_t keyCode) {
     for (int bit = 0; bit < 8; ++bit)
         if (KeyMap[bit] == keyCode) return bit;

@@ -1,4 +1,4 @@
-#include "frontend/window_size.h"
+#include "frontend/video/window_size.h"
 
 #include <algorithm>
 #include <string>

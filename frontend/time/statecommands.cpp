@@ -1,4 +1,4 @@
-#include "frontend/statecommands.h"
+#include "frontend/time/statecommands.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,16 +10,16 @@
 #include "frontend/frameloop.h"
 #include "frontend/loadrom.h"
 #include "frontend/mainwindow_layout.h"
-#include "frontend/note.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
+#include "frontend/video/note.h"
 #include "platform/file.h"
 #include "platform/system.h"
 
 int StateSlot = 1;
-FileWriter State_FileWriter = File_WriteAllAndSync;
-bool (*State_LoadGate)(const MachineState&) = nullptr;
-void (*State_SavedHook)(const MachineState&) = nullptr;
-void (*State_LoadedHook)(const MachineState&) = nullptr;
+FileWriter SaveState_FileWriter = File_WriteAllAndSync;
+bool (*SaveState_LoadGate)(const MachineState&) = nullptr;
+void (*SaveState_SavedHook)(const MachineState&) = nullptr;
+void (*SaveState_LoadedHook)(const MachineState&) = nullptr;
 
 namespace {
 
@@ -42,21 +42,21 @@ std::string SlotWord(int slot) {
 
 void SaveNow(int slot) {
     MachineState state;
-    State_Capture(state);
+    SaveState_Capture(state);
     std::vector<uint8_t> bytes;
-    State_Encode(state, ROM_PlacedChecksum, bytes);
+    SaveState_Encode(state, ROM_PlacedChecksum, bytes);
     std::string error;
-    const std::string path = State_SlotPath(slot);
+    const std::string path = SaveState_SlotPath(slot);
     // The writer never harms the file it would replace: say so when there is one.
     const bool kept = !path.empty() && File_Kind(path) == FileKind::Regular;
-    if (!State_MakeFolder(error) || !State_WriteFile(path, bytes, error)) {
+    if (!SaveState_MakeFolder(error) || !SaveState_WriteFile(path, bytes, error)) {
         MsgBox(SlotWord(slot) + " could not be saved: " + error + "." +
                    (kept ? "\nAn earlier state in this slot is kept as it was." : ""),
                kAppTitle, MsgIcon::Exclamation);
         return;
     }
     Note_Show(SlotWord(slot) + " saved");
-    if (State_SavedHook) State_SavedHook(state);
+    if (SaveState_SavedHook) SaveState_SavedHook(state);
 }
 
 void ServePending() {
@@ -70,8 +70,8 @@ void ServePending() {
     // Another cartridge placed meanwhile is not the one the state was
     // checked against.
     if (state && stagedFor == ROM_PlacedChecksum) {
-        State_Apply(*state);
-        if (State_LoadedHook) State_LoadedHook(*state);
+        SaveState_Apply(*state);
+        if (SaveState_LoadedHook) SaveState_LoadedHook(*state);
         if (stagedSlot > 0) Note_Show(SlotWord(stagedSlot) + " loaded");
     }
 }
@@ -89,7 +89,7 @@ void Stage(std::unique_ptr<MachineState> state, int slot) {
 
 } // namespace
 
-std::string State_Folder() {
+std::string SaveState_Folder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string data;
     if (xdg && xdg[0] == '/') {
@@ -130,22 +130,22 @@ std::string EarlierNamePart() {
 
 } // namespace
 
-std::string State_SlotPath(int slot) {
-    const std::string folder = State_Folder();
+std::string SaveState_SlotPath(int slot) {
+    const std::string folder = SaveState_Folder();
     if (folder.empty()) return {};
     // Named as screenshots are, so that the same cartridge is the same name.
     return folder + "/" + SlotFileName(File_NamePart(ROM_LoadedName), slot);
 }
 
-std::string State_SlotPathToLoad(int slot) {
-    const std::string path = State_SlotPath(slot);
+std::string SaveState_SlotPathToLoad(int slot) {
+    const std::string path = SaveState_SlotPath(slot);
     if (path.empty() || File_Exists(path)) return path;
-    const std::string earlier = State_Folder() + "/" + SlotFileName(EarlierNamePart(), slot);
+    const std::string earlier = SaveState_Folder() + "/" + SlotFileName(EarlierNamePart(), slot);
     return File_Exists(earlier) ? earlier : path;
 }
 
-bool State_MakeFolder(std::string& error) {
-    const std::string folder = State_Folder();
+bool SaveState_MakeFolder(std::string& error) {
+    const std::string folder = SaveState_Folder();
     if (folder.empty()) {
         error = "no home folder is known to keep it in";
         return false;
@@ -155,22 +155,22 @@ bool State_MakeFolder(std::string& error) {
     return false;
 }
 
-bool State_WriteFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                     std::string& error) {
+bool SaveState_WriteFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                         std::string& error) {
     if (path.empty()) {
         error = "no home folder is known to keep it in";
         return false;
     }
     if (!File_Write(path, reinterpret_cast<const char*>(bytes.data()), bytes.size(),
-                    State_FileWriter)) {
+                    SaveState_FileWriter)) {
         error = std::string(std::strerror(errno)) + " (" + path + ")";
         return false;
     }
     return true;
 }
 
-StateRead State_ReadFile(const std::string& path, MachineState& state, StateError& refusal,
-                         std::string& error) {
+StateRead SaveState_ReadFile(const std::string& path, MachineState& state, StateError& refusal,
+                             std::string& error) {
     refusal = StateError::None;
     if (path.empty()) return StateRead::Missing;
     const FileKind kind = File_Kind(path);
@@ -194,7 +194,7 @@ StateRead State_ReadFile(const std::string& path, MachineState& state, StateErro
         error = "it changed or could not be read to its end";
         return StateRead::Unreadable;
     }
-    refusal = State_Decode(bytes.data(), bytes.size(), ROM_PlacedChecksum, state, &error);
+    refusal = SaveState_Decode(bytes.data(), bytes.size(), ROM_PlacedChecksum, state, &error);
     return refusal == StateError::None ? StateRead::Read : StateRead::Refused;
 }
 
@@ -215,7 +215,7 @@ void Menu_Emu_LoadState_Click() {
     auto state = std::make_unique<MachineState>();
     StateError refusal = StateError::None;
     std::string error;
-    switch (State_ReadFile(State_SlotPathToLoad(slot), *state, refusal, error)) {
+    switch (SaveState_ReadFile(SaveState_SlotPathToLoad(slot), *state, refusal, error)) {
     case StateRead::Read: break;
     case StateRead::Missing:
         MsgBox("There is no " + SlotWord(slot) + " of this cartridge to load.", kAppTitle,
@@ -227,19 +227,19 @@ void Menu_Emu_LoadState_Click() {
         return;
     case StateRead::Refused:
         std::fprintf(stderr, "quillaro: %s was not loaded: %s (%s)\n", SlotWord(slot).c_str(),
-                     State_ErrorText(refusal), error.c_str());
-        MsgBox(SlotWord(slot) + " was not loaded: " + State_ErrorText(refusal) +
+                     SaveState_ErrorText(refusal), error.c_str());
+        MsgBox(SlotWord(slot) + " was not loaded: " + SaveState_ErrorText(refusal) +
                    ".\nThe game is left as it was.",
                kAppTitle, MsgIcon::Exclamation);
         return;
     }
-    if (State_LoadGate && !State_LoadGate(*state)) return;
+    if (SaveState_LoadGate && !SaveState_LoadGate(*state)) return;
     if (LoopRuns() && !FrameLoop_BetweenFrames()) {
         Stage(std::move(state), slot);
         return;
     }
-    State_Apply(*state);
-    if (State_LoadedHook) State_LoadedHook(*state);
+    SaveState_Apply(*state);
+    if (SaveState_LoadedHook) SaveState_LoadedHook(*state);
     Note_Show(SlotWord(slot) + " loaded");
 }
 

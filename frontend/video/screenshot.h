@@ -37,6 +37,6 @@ struct ScreenshotResult {
 ScreenshotResult Screenshot_Save(const Surface& screen);
 
 // The command: saves Pant[0], then names the file in the note over the
-// picture ("Saved NAME.png", see frontend/note.h), or shows a message box
+// picture ("Saved NAME.png", see frontend/video/note.h), or shows a message box
 // with the path and the reason. The machine goes on as it was either way.
 void Menu_Video_Screenshot_Click();

@@ -1,6 +1,6 @@
-#include "frontend/display.h"
 #include "frontend/frameloop.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
+#include "frontend/video/display.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/keymap.h"
+#include "frontend/input/keymap.h"
 
 #include <cstdio>
 #include <vector>

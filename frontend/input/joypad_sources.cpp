@@ -1,4 +1,4 @@
-#include "frontend/joypad_sources.h"
+#include "frontend/input/joypad_sources.h"
 
 #include "ppu/io.h"
 

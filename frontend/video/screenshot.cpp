@@ -1,4 +1,4 @@
-#include "frontend/screenshot.h"
+#include "frontend/video/screenshot.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "frontend/loadrom.h"
 #include "frontend/mainwindow_layout.h"
-#include "frontend/note.h"
+#include "frontend/video/note.h"
 #include "platform/file.h"
 #include "platform/png.h"
 #include "platform/surface.h"

@@ -1,8 +1,8 @@
-#include "frontend/savestate.h"
+#include "frontend/time/savestate.h"
 
 #include <cstdio>
 
-#include "frontend/savestate_format.h"
+#include "frontend/time/savestate_format.h"
 
 namespace state_format {
 
@@ -25,28 +25,28 @@ std::string PrintedTag(const uint8_t* tag) {
 
 static_assert(state_format::Version1::kVersion == kStateFormatVersion);
 
-void State_Capture(MachineState& s) {
+void SaveState_Capture(MachineState& s) {
     state_format::Capture<state_format::Version1>(s);
 }
 
-void State_Apply(const MachineState& s) {
+void SaveState_Apply(const MachineState& s) {
     state_format::Apply<state_format::Version1>(s);
 }
 
-void State_Encode(const MachineState& s, uint32_t imageChecksum, std::vector<uint8_t>& file) {
+void SaveState_Encode(const MachineState& s, uint32_t imageChecksum, std::vector<uint8_t>& file) {
     state_format::Encode<state_format::Version1>(s, imageChecksum, file);
 }
 
-uint32_t State_MachineChecksum(const MachineState& s) {
+uint32_t SaveState_MachineChecksum(const MachineState& s) {
     return state_format::MachineChecksum<state_format::Version1>(s);
 }
 
-StateError State_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum, MachineState& s,
-                        std::string* why) {
+StateError SaveState_Decode(const uint8_t* data, size_t size, uint32_t imageChecksum,
+                            MachineState& s, std::string* why) {
     return state_format::Decode<state_format::Version1>(data, size, imageChecksum, s, why);
 }
 
-const char* State_ErrorText(StateError error) {
+const char* SaveState_ErrorText(StateError error) {
     switch (error) {
     case StateError::None: return "";
     case StateError::Truncated: return "the file is incomplete (it was cut short)";

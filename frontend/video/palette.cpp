@@ -1,8 +1,8 @@
-#include "frontend/palette.h"
+#include "frontend/video/palette.h"
 
-#include "frontend/display.h"
 #include "frontend/mainwindow_layout.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
+#include "frontend/video/display.h"
 #include "settings/ini.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "frontend/note.h"
+#include "frontend/video/note.h"
 
 #include "frontend/mainwindow_layout.h"
 #include "platform/system.h"

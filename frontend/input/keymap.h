@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/joypad_buttons.h"
+#include "frontend/input/joypad_buttons.h"
 
 // Bit n of Pad_Buttons: "A", "B", "Select", "Start", "Up", "Down", "Left", "Right";
 // "" for any other n.

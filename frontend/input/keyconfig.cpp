@@ -1,4 +1,4 @@
-#include "frontend/keyconfig.h"
+#include "frontend/input/keyconfig.h"
 
 #include <string>
 

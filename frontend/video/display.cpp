@@ -1,7 +1,7 @@
-#include "frontend/display.h"
+#include "frontend/video/display.h"
 
 #include "frontend/mainwindow_layout.h"
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
 #include "ppu/render.h"
 #include "ppu/render_changes.h"
 #include "settings/ini.h"

@@ -1,5 +1,5 @@
 // The Configure Keys window: for each of the joypad's eight buttons a key
-// and the gamepad inputs that play it (frontend/keymap.h). A click on a
+// and the gamepad inputs that play it (frontend/input/keymap.h). A click on a
 // button's key (or pad) box waits for the next key (or gamepad input); what
 // may play the button takes its place at once and is stored in the settings
 // file, and what may not is refused with a word of explanation in the note
@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "frontend/keymap.h"
+#include "frontend/input/keymap.h"
 #include "platform/controls.h"
 
 struct ConfigKeysWindow : Window {

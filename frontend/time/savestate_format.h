@@ -7,10 +7,10 @@
 //
 // A section's list is a function template over a visitor, called once per
 // walk:
-//   v.Field("PC", s.PC, &CPU_PC, {.check = Hex(0, 0xFFFF)});
+//   v.Field("PC", s.CPU_PC, &CPU_PC, {.check = Hex(0, 0xFFFF)});
 // A later version adds a field with {.since = 2, .byDefault = ...}: a file
 // of an earlier version does not hold it and loads with the default.
-// savestate.h describes the file's framing; frontend/savestate.cpp ships
+// savestate.h describes the file's framing; frontend/time/savestate.cpp ships
 // the format of version 1 (Version1 below).
 #pragma once
 
@@ -28,7 +28,7 @@
 
 #include "cpu/cpu.h"
 #include "frontend/frameloop.h"
-#include "frontend/savestate.h"
+#include "frontend/time/savestate.h"
 #include "platform/bool16.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
@@ -357,19 +357,19 @@ struct CpuSection {
     static constexpr Packing kPacking = kAsIs;
     static constexpr bool kGameSees = true;
     template <class V, class S> static void Fields(V& v, S& s) {
-        v.Field("A", s.A, &CPU_A, {.check = kByte});
-        v.Field("X", s.X, &CPU_X, {.check = kByte});
-        v.Field("Y", s.Y, &CPU_Y, {.check = kByte});
-        v.Field("S", s.S, &CPU_S, {.check = kByte});
-        v.Field("PC", s.PC, &CPU_PC, {.check = Hex(0, 0xFFFF)});
-        v.Field("N", s.Flags[0], &Flag_N, {.check = kSetOrClear});
-        v.Field("V", s.Flags[1], &Flag_V, {.check = kSetOrClear});
-        v.Field("B", s.Flags[2], &Flag_B, {.check = kSetOrClear});
-        v.Field("D", s.Flags[3], &Flag_D, {.check = kSetOrClear});
-        v.Field("I", s.Flags[4], &Flag_I, {.check = kSetOrClear});
-        v.Field("Z", s.Flags[5], &Flag_Z, {.check = kSetOrClear});
-        v.Field("C", s.Flags[6], &Flag_C, {.check = kSetOrClear});
-        v.Field("Cycles", s.Cycles, &CPU_Cycles);
+        v.Field("A", s.CPU_A, &CPU_A, {.check = kByte});
+        v.Field("X", s.CPU_X, &CPU_X, {.check = kByte});
+        v.Field("Y", s.CPU_Y, &CPU_Y, {.check = kByte});
+        v.Field("S", s.CPU_S, &CPU_S, {.check = kByte});
+        v.Field("PC", s.CPU_PC, &CPU_PC, {.check = Hex(0, 0xFFFF)});
+        v.Field("N", s.Flag_N, &Flag_N, {.check = kSetOrClear});
+        v.Field("V", s.Flag_V, &Flag_V, {.check = kSetOrClear});
+        v.Field("B", s.Flag_B, &Flag_B, {.check = kSetOrClear});
+        v.Field("D", s.Flag_D, &Flag_D, {.check = kSetOrClear});
+        v.Field("I", s.Flag_I, &Flag_I, {.check = kSetOrClear});
+        v.Field("Z", s.Flag_Z, &Flag_Z, {.check = kSetOrClear});
+        v.Field("C", s.Flag_C, &Flag_C, {.check = kSetOrClear});
+        v.Field("Cycles", s.CPU_Cycles, &CPU_Cycles);
         v.Field("CurOpcode", s.CurOpcode, &CurOpcode, {.check = kByte});
         v.Field("EffAddr", s.EffAddr, &EffAddr, {.check = Hex(0, 0x10000)});
         v.Field("BranchOffset", s.BranchOffset, &BranchOffset, {.check = Range(-128, 127)});
@@ -382,7 +382,7 @@ struct RamSection {
     static constexpr bool kGameSees = true;
     template <class V, class S> static void Fields(V& v, S& s) {
         // $0000-$FFFF; the global's entry 65536 is always 0.
-        v.Field("Memory", s.Memory, &CPU_Memory);
+        v.Field("Memory", s.CPU_Memory, &CPU_Memory);
     }
     template <class S> static void Apply(const S&) { CPU_Memory[65536] = 0; }
 };
@@ -392,17 +392,17 @@ struct PpuSection {
     static constexpr Packing kPacking = kAsIs;
     static constexpr bool kGameSees = true;
     template <class V, class S> static void Fields(V& v, S& s) {
-        v.Field("Ctrl1", s.Ctrl1, &PPU_Ctrl1);
-        v.Field("Ctrl2", s.Ctrl2, &PPU_Ctrl2);
-        v.Field("Status", s.Status, &PPU_Status);
-        v.Field("SprAddr", s.SprAddr, &SPR_Addr, {.check = kByte});
+        v.Field("Ctrl1", s.PPU_Ctrl1, &PPU_Ctrl1);
+        v.Field("Ctrl2", s.PPU_Ctrl2, &PPU_Ctrl2);
+        v.Field("Status", s.PPU_Status, &PPU_Status);
+        v.Field("SprAddr", s.SPR_Addr, &SPR_Addr, {.check = kByte});
         // Any value: the data port folds what it is given.
-        v.Field("VramAddr", s.VramAddr, &VRAM_Addr);
-        v.Field("VramReadSkip", s.VramReadSkip, &VRAM_ReadSkip, {.check = kSetOrClear});
+        v.Field("VramAddr", s.VRAM_Addr, &VRAM_Addr);
+        v.Field("VramReadSkip", s.VRAM_ReadSkip, &VRAM_ReadSkip, {.check = kSetOrClear});
         // Kept in the file; a load leaves the held buttons alone, and the
         // game reads them only through the port.
-        v.Field("PadButtons", s.PadButtons, &Pad_Buttons, {.flags = kKeptOnLoad | kUnseen});
-        v.Field("PadShift", s.PadShift, &Pad_Shift, {.check = Range(0, 512)});
+        v.Field("PadButtons", s.Pad_Buttons, &Pad_Buttons, {.flags = kKeptOnLoad | kUnseen});
+        v.Field("PadShift", s.Pad_Shift, &Pad_Shift, {.check = Range(0, 512)});
     }
 };
 
@@ -411,7 +411,7 @@ struct VramSection {
     static constexpr Packing kPacking = kZlib;
     static constexpr bool kGameSees = true;
     template <class V, class S> static void Fields(V& v, S& s) {
-        v.Field("VideoMemory", s.VideoMemory, &PPU_Memory);
+        v.Field("VideoMemory", s.PPU_Memory, &PPU_Memory);
     }
 };
 
@@ -420,7 +420,7 @@ struct OamSection {
     static constexpr Packing kPacking = kAsIs;
     static constexpr bool kGameSees = true;
     template <class V, class S> static void Fields(V& v, S& s) {
-        v.Field("SpriteMemory", s.SpriteMemory, &SPR_RAM);
+        v.Field("SpriteMemory", s.SPR_RAM, &SPR_RAM);
     }
 };
 
@@ -429,13 +429,13 @@ struct TileSection {
     static constexpr Packing kPacking = kZlib;
     static constexpr bool kGameSees = true;
     template <class V, class S> static void Fields(V& v, S& s) {
-        v.Field("Drawn", s.TileCache.Drawn, kNoGlobal);
-        v.Field("Patterns", s.TileCache.Patterns, kNoGlobal);
-        v.Field("Palette", s.TileCache.Palette, kNoGlobal);
+        v.Field("Drawn", s.PPU_TileCacheSource.Drawn, kNoGlobal);
+        v.Field("Patterns", s.PPU_TileCacheSource.Patterns, kNoGlobal);
+        v.Field("Palette", s.PPU_TileCacheSource.Palette, kNoGlobal);
     }
     // The cache's surfaces are drawn again from what they were drawn from.
-    template <class S> static void Capture(S& s) { s.TileCache = PPU_TileCacheSource; }
-    template <class S> static void Apply(const S& s) { PPU_DrawTileCache(s.TileCache); }
+    template <class S> static void Capture(S& s) { s.PPU_TileCacheSource = PPU_TileCacheSource; }
+    template <class S> static void Apply(const S& s) { PPU_DrawTileCache(s.PPU_TileCacheSource); }
 };
 
 struct DrawSection {
@@ -465,7 +465,7 @@ struct Screen0Section {
     static constexpr Packing kPacking = kZlib;
     static constexpr bool kGameSees = false;
     template <class V, class S> static void Fields(V& v, S& s) {
-        v.Screen("Pant[0]", s.Screens[0], Pant[0]);
+        v.Screen("Pant[0]", s.Pant[0], Pant[0]);
     }
 };
 
@@ -474,7 +474,7 @@ struct Screen1Section {
     static constexpr Packing kPacking = kZlib;
     static constexpr bool kGameSees = false;
     template <class V, class S> static void Fields(V& v, S& s) {
-        v.Screen("Pant[1]", s.Screens[1], Pant[1]);
+        v.Screen("Pant[1]", s.Pant[1], Pant[1]);
     }
 };
 
@@ -483,7 +483,7 @@ struct SpriteScreenSection {
     static constexpr Packing kPacking = kZlib;
     static constexpr bool kGameSees = false;
     template <class V, class S> static void Fields(V& v, S& s) {
-        v.Screen("Sprite", s.Screens[2], Sprite);
+        v.Screen("Sprite", s.Sprite, Sprite);
     }
 };
 

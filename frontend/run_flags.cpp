@@ -1,4 +1,4 @@
-#include "frontend/state.h"
+#include "frontend/run_flags.h"
 
 int16_t CyclesPerLine = 0;
 int16_t FrameSkip = 0;
