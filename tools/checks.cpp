@@ -282,15 +282,15 @@ void JsonText::Key(const char* key) {
     }
 }
 
-JsonText& JsonText::Open(const char* key) {
+JsonText& JsonText::OpenWith(const char* key, char brace, bool array) {
     Key(key);
-    text_ += '{';
+    text_ += brace;
     first_.push_back(true);
-    array_.push_back(false);
+    array_.push_back(array);
     return *this;
 }
 
-JsonText& JsonText::Close() {
+JsonText& JsonText::CloseWith(char brace) {
     const bool empty = first_.back();
     first_.pop_back();
     array_.pop_back();
@@ -298,29 +298,14 @@ JsonText& JsonText::Close() {
         text_ += '\n';
         text_.append(2 * first_.size(), ' ');
     }
-    text_ += '}';
+    text_ += brace;
     return *this;
 }
 
-JsonText& JsonText::OpenArray(const char* key) {
-    Key(key);
-    text_ += '[';
-    first_.push_back(true);
-    array_.push_back(true);
-    return *this;
-}
-
-JsonText& JsonText::CloseArray() {
-    const bool empty = first_.back();
-    first_.pop_back();
-    array_.pop_back();
-    if (!empty) {
-        text_ += '\n';
-        text_.append(2 * first_.size(), ' ');
-    }
-    text_ += ']';
-    return *this;
-}
+JsonText& JsonText::Open(const char* key) { return OpenWith(key, '{', false); }
+JsonText& JsonText::Close() { return CloseWith('}'); }
+JsonText& JsonText::OpenArray(const char* key) { return OpenWith(key, '[', true); }
+JsonText& JsonText::CloseArray() { return CloseWith(']'); }
 
 JsonText& JsonText::String(const char* key, const std::string& value) {
     Key(key);

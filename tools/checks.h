@@ -83,6 +83,8 @@ class JsonText {
 
   private:
     void Key(const char* key);
+    JsonText& OpenWith(const char* key, char brace, bool array);
+    JsonText& CloseWith(char brace);
     std::string text_;
     std::vector<bool> first_; // per open level: nothing written in it yet
     std::vector<bool> array_;

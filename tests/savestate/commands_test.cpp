@@ -21,6 +21,7 @@
 #include "platform/headless.h"
 #include "tests/common/process.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/savestate/demo_run.h"
 #include "tests/savestate/machine_snapshot.h"
 #include "tools/runner.h"
 
@@ -58,22 +59,9 @@ class StateCommandsTest : public ::testing::Test {
         unsetenv("XDG_DATA_HOME");
     }
 
-    // Runs the demo for `frames` frames; `atPump` runs at every event pump
-    // with the pump's number, `atFrame` between frames.
     RunResult Run(int64_t frames, std::function<void(int)> atPump,
                   std::function<void(int64_t)> atFrame = nullptr) {
-        RunOptions options;
-        options.cartridge = RomPath("demo");
-        options.frames = frames;
-        options.doubleBuffer = true;
-        options.afterFrame = std::move(atFrame);
-        int pumps = 0;
-        Run_Backend().onPump = [&pumps, atPump] {
-            if (atPump) atPump(++pumps);
-        };
-        RunResult result = Run_Cartridge(options);
-        Run_Backend().onPump = nullptr;
-        return result;
+        return RunDemo(frames, std::move(atPump), std::move(atFrame));
     }
 
     ScratchFolder data{"state-commands"};

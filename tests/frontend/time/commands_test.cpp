@@ -23,6 +23,7 @@
 #include "tests/common/process.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/savestate/demo_run.h"
 #include "tests/savestate/machine_snapshot.h"
 #include "tools/runner.h"
 
@@ -65,23 +66,11 @@ class TimeCommandsTest : public ::testing::Test {
         MovieSession_Ended = nullptr;
         Rewind_SetMinutes(0);
     }
-    // The demo through the runner's loop (the desktop program's), with
-    // `atPump` at every event pump, numbered, and `atFrame` between frames.
+    // The demo, which must not end the program on the way.
     RunResult Run(int64_t frames, std::function<void(int)> atPump,
                   std::function<void(int64_t)> atFrame = nullptr) {
-        RunOptions options;
-        options.cartridge = RomPath("demo");
-        options.frames = frames;
-        options.doubleBuffer = true;
-        options.afterFrame = std::move(atFrame);
-        int pumps = 0;
-        Run_Backend().onPump = [&pumps, atPump] {
-            if (atPump) atPump(++pumps);
-        };
         Run_Backend().endHook = [] { FAIL() << "the program ended"; };
-        RunResult result = Run_Cartridge(options);
-        Run_Backend().onPump = nullptr;
-        return result;
+        return RunDemo(frames, std::move(atPump), std::move(atFrame));
     }
 
     ScratchFolder data{"time-commands"};
