@@ -12,6 +12,8 @@ set -euo pipefail
 deb=${1:?usage: check-deb.sh PACKAGE.deb}
 root=$(mktemp -d /tmp/quillaro-deb.XXXXXX)
 trap 'rm -rf "$root"' EXIT
+# lintian leaves its ELF cache files in TMPDIR; they go with the rest.
+mkdir "$root/tmp"
 
 fail() {
   echo "check-deb: $*" >&2
@@ -27,9 +29,9 @@ echo "check-deb: $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)," \
 # Every tag lintian shows, down to the pedantic ones, fails the check; the
 # overridden ones are listed with their reasons. (Shown overrides would count
 # towards --fail-on, hence two runs.)
-lintian_out=$(lintian -I --pedantic --fail-on error,warning,info,pedantic "$deb" 2>&1) ||
+lintian_out=$(TMPDIR=$root/tmp lintian -I --pedantic --fail-on error,warning,info,pedantic "$deb" 2>&1) ||
   { echo "$lintian_out" >&2; fail "lintian reports the tags above"; }
-lintian -I --pedantic --show-overrides "$deb" 2>&1 | grep -v "^running with root privileges" || true
+TMPDIR=$root/tmp lintian -I --pedantic --show-overrides "$deb" 2>&1 | grep -v "^running with root privileges" || true
 echo "check-deb: lintian: nothing beyond the overrides"
 
 dpkg -x "$deb" "$root/install"
