@@ -121,17 +121,19 @@ std::string UserConfigFolder() {
 // The settings folder locked against the other copies of the program for one
 // read-modify-write. The lock is the kernel's (flock on the folder itself, so
 // no lock file is left about): a copy that is killed while it holds it lets
-// go at once. A copy that is stopped holding it is waited for a short while
+// go at once. A copy that is stopped holding it is waited for a while
 // only; the write is then dropped, as any write that cannot be made is.
-// The wait is at least 500 tries a millisecond apart and at least 3 s: on a
-// loaded machine the copy holding the lock may be descheduled with it for a
-// good part of a count of tries alone.
+// The wait is at least 500 tries a millisecond apart and at least 10 s: on a
+// loaded machine the copy holding the lock may be descheduled with it, and a
+// copy writing one key after another takes it again at once on waking, so a
+// waiter can miss it for seconds; a lock held that long by a copy that is not
+// stopped is what the wait must outlast.
 class FolderLock {
   public:
     explicit FolderLock(const std::string& folder) {
         fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) return;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (int tries = 0; tries < 500 || std::chrono::steady_clock::now() < giveUp; ++tries) {
             if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
                 held_ = true;
