@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "cartridge/mapping.h"
+#include "platform/hex.h"
 #include "platform/system.h"
 #include "ppu/screen.h"
 
@@ -77,15 +78,7 @@ std::string Report_Failure(const MemoryVerdict& m) {
 namespace {
 
 std::string Crc(uint32_t crc) {
-    char text[12];
-    std::snprintf(text, sizeof text, "%08X", crc);
-    return text;
-}
-
-std::string Hex4(int32_t address) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(address));
-    return text;
+    return Hex_Fixed(crc, 8);
 }
 
 const char* Verdict(bool compared, bool passed) {
@@ -185,7 +178,7 @@ std::string Report_Json(const ReportInput& in) {
     for (const MemoryVerdict& m : *in.memory) {
         j.Open();
         j.String("kind", "memory");
-        j.String("address", Hex4(m.check.address));
+        j.String("address", Hex_Fixed(static_cast<uint32_t>(m.check.address), 4));
         j.String("verdict", Verdict(m.compared, Report_Passed(m)));
         j.String("expected", Check_HexBytes(m.check.bytes));
         if (m.compared)

@@ -10,6 +10,7 @@
 #include "frontend/time/savestate.h"
 #include "frontend/time/statecommands.h"
 #include "platform/file.h"
+#include "platform/hex.h"
 
 namespace {
 
@@ -66,12 +67,6 @@ bool Unbase64(const std::string& text, std::vector<uint8_t>& bytes) {
         if (pad < 1) bytes.push_back(static_cast<uint8_t>(v));
     }
     return true;
-}
-
-std::string Hex8(uint32_t v) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(v));
-    return text;
 }
 
 template <typename T> bool Number(const std::string& text, T& value) {
@@ -146,7 +141,7 @@ void Movie_Write(const Movie& m, std::string& text) {
     text += std::string(kFirstWord) + " " + std::to_string(kMovieFormatVersion) + "\n";
     text += "program " + m.program + "\n";
     text += "cartridge " + m.cartridge + "\n";
-    text += "cartridge-crc " + Hex8(m.cartridgeChecksum) + "\n";
+    text += "cartridge-crc " + Hex_Fixed(m.cartridgeChecksum, 8) + "\n";
     text += std::string("start ") + (m.fromPowerOn ? "power-on" : "state") + "\n";
     text += "frames " + std::to_string(m.input.size()) + "\n";
     text += "rerecords " + std::to_string(m.rerecords) + "\n";
@@ -159,8 +154,8 @@ void Movie_Write(const Movie& m, std::string& text) {
     size_t next = 0;
     auto checks = [&](int64_t frame) {
         while (next < m.checkpoints.size() && m.checkpoints[next].frame == frame) {
-            text += "check " + std::to_string(frame) + " " + Hex8(m.checkpoints[next].checksum) +
-                    "\n";
+            text += "check " + std::to_string(frame) + " " +
+                    Hex_Fixed(m.checkpoints[next].checksum, 8) + "\n";
             ++next;
         }
     };

@@ -6,12 +6,6 @@
 
 namespace state_format {
 
-std::string Hex32(uint32_t v) {
-    char text[12];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(v));
-    return text;
-}
-
 std::string PrintedTag(const uint8_t* tag) {
     std::string text;
     for (int i = 0; i < 4; ++i)

@@ -30,6 +30,7 @@
 #include "frontend/frameloop.h"
 #include "frontend/time/savestate.h"
 #include "platform/bool16.h"
+#include "platform/hex.h"
 #include "ppu/io.h"
 #include "ppu/render.h"
 #include "ppu/screen.h"
@@ -641,7 +642,6 @@ template <class F> std::array<size_t, F::kSections> MostUnpacked(uint32_t versio
 }
 
 std::string PrintedTag(const uint8_t* tag);
-std::string Hex32(uint32_t v);
 
 template <class F>
 StateError Decode(const uint8_t* data, size_t size, uint32_t imageChecksum,
@@ -682,7 +682,7 @@ StateError Decode(const uint8_t* data, size_t size, uint32_t imageChecksum,
     if (Get32(data + 16) != imageChecksum)
         return refuse(StateError::OtherCartridge,
                       "header: saved from the cartridge image of CRC-32 " +
-                          Hex32(Get32(data + 16)) + ", not " + Hex32(imageChecksum));
+                          Hex_Fixed(Get32(data + 16), 8) + ", not " + Hex_Fixed(imageChecksum, 8));
 
     // The sections a file of this version holds.
     constexpr size_t n = F::kSections;

@@ -21,6 +21,7 @@
 #include "platform/headless.h"
 #include "tests/common/process.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/test_roms.h"
 #include "tests/savestate/demo_run.h"
 #include "tests/savestate/machine_snapshot.h"
 #include "tools/runner.h"
@@ -28,10 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string RomPath(const std::string& rom) {
-    return std::string(QUILLARO_ROM_DIR) + "/" + rom + ".nes";
-}
 
 std::vector<uint8_t> Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

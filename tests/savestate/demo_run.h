@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/headless.h"
+#include "tests/common/test_roms.h"
 #include "tools/runner.h"
 
 // Runs the demo for `frames` frames, double-buffered; `atPump` runs at every
@@ -15,7 +16,7 @@
 inline RunResult RunDemo(int64_t frames, std::function<void(int)> atPump,
                          std::function<void(int64_t)> atFrame = nullptr) {
     RunOptions options;
-    options.cartridge = std::string(QUILLARO_ROM_DIR) + "/demo.nes";
+    options.cartridge = RomPath("demo");
     options.frames = frames;
     options.doubleBuffer = true;
     options.afterFrame = std::move(atFrame);

@@ -17,6 +17,7 @@
 #include "ppu/io.h"
 #include "tests/common/process.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/test_roms.h"
 #include "tests/savestate/machine_snapshot.h"
 #include "tools/runner.h"
 
@@ -64,10 +65,6 @@ std::vector<Case> Cases() {
         cases.push_back({rom, "--mask --frameskip 3", 3, false, true});
     }
     return cases;
-}
-
-std::string RomPath(const std::string& rom) {
-    return std::string(QUILLARO_ROM_DIR) + "/" + rom + ".nes";
 }
 
 class SaveAndLoad : public ::testing::TestWithParam<Case> {};
@@ -133,11 +130,6 @@ std::string PressArgs(int64_t from, int64_t to) {
         if (p.frame > from && p.frame < to)
             args += " --press " + std::to_string(p.frame - from) + ":" + list(p.buttons);
     return args;
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST_P(SaveAndLoad, AcrossTwoRunsOfTheRunnerGoesOnExactly) {

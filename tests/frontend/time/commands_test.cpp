@@ -23,20 +23,12 @@
 #include "tests/common/process.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/test_roms.h"
 #include "tests/savestate/demo_run.h"
 #include "tests/savestate/machine_snapshot.h"
 #include "tools/runner.h"
 
 namespace {
-
-std::string RomPath(const std::string& rom) {
-    return std::string(QUILLARO_ROM_DIR) + "/" + rom + ".nes";
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 constexpr int16_t kKeyRight = 39, kKeyUp = 38, kKeyZ = 90; // Right, Up, A
 

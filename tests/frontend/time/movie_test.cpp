@@ -16,19 +16,11 @@
 #include "frontend/time/savestate.h"
 #include "tests/common/process.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/test_roms.h"
 #include "tests/savestate/machine_snapshot.h"
 #include "tools/runner.h"
 
 namespace {
-
-std::string RomPath(const std::string& rom) {
-    return std::string(QUILLARO_ROM_DIR) + "/" + rom + ".nes";
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

@@ -18,14 +18,11 @@
 #include "frontend/time/statecommands.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/test_roms.h"
 #include "tests/savestate/machine_snapshot.h"
 #include "tools/runner.h"
 
 namespace {
-
-std::string RomPath(const std::string& rom) {
-    return std::string(QUILLARO_ROM_DIR) + "/" + rom + ".nes";
-}
 
 const Surface& Shown() {
     return Pant[1].Shown ? Pant[1] : Pant[0];
